@@ -1,0 +1,53 @@
+#pragma once
+// CypherError and the Result type that carries errors as returned values.
+
+#include <cassert>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace tovrel {
+
+struct CypherError {
+  enum class Kind { Parse, Semantic, Generator };
+  Kind kind;
+  std::string message;
+
+  static CypherError parse(std::string m) { return {Kind::Parse, std::move(m)}; }
+  static CypherError semantic(std::string m) { return {Kind::Semantic, std::move(m)}; }
+  static CypherError generator(std::string m) { return {Kind::Generator, std::move(m)}; }
+
+  // "Parse error: {}", "Semantic error: {}" or "Generator error: {}".
+  std::string display() const {
+    const char* prefix = kind == Kind::Parse      ? "Parse error: "
+                         : kind == Kind::Semantic ? "Semantic error: "
+                                                  : "Generator error: ";
+    return prefix + message;
+  }
+};
+
+// Either a value or an error; a small stand-in for std::expected.
+template <class T, class E = CypherError>
+class Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { assert(ok()); return std::get<0>(v_); }
+  const T& value() const& { assert(ok()); return std::get<0>(v_); }
+  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
+  E& error() & { assert(!ok()); return std::get<1>(v_); }
+  const E& error() const& { assert(!ok()); return std::get<1>(v_); }
+  E&& error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+ private:
+  std::variant<T, E> v_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,47 @@
+#pragma once
+// The grammar's rule enumeration, expanded from rules.def.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tovrel::parser {
+
+enum class RuleKind : std::uint8_t { Normal, Atomic, SilentAtomic };
+
+enum class Rule : std::uint8_t {
+#define RULE(name, kind) name,
+#include "parser/rules.def"
+#undef RULE
+};
+
+inline constexpr std::size_t kRuleCount = 0
+#define RULE(name, kind) +1
+#include "parser/rules.def"
+#undef RULE
+    ;
+static_assert(kRuleCount == 109);
+
+namespace detail {
+inline constexpr std::string_view kRuleNames[] = {
+#define RULE(name, kind) #name,
+#include "parser/rules.def"
+#undef RULE
+};
+inline constexpr RuleKind kRuleKinds[] = {
+#define RULE(name, kind) RuleKind::kind,
+#include "parser/rules.def"
+#undef RULE
+};
+}  // namespace detail
+
+constexpr std::string_view rule_name(Rule r) noexcept {
+  return detail::kRuleNames[static_cast<std::size_t>(r)];
+}
+constexpr RuleKind rule_kind(Rule r) noexcept {
+  return detail::kRuleKinds[static_cast<std::size_t>(r)];
+}
+constexpr bool rule_is_atomic(Rule r) noexcept { return rule_kind(r) != RuleKind::Normal; }
+constexpr bool rule_is_silent(Rule r) noexcept { return rule_kind(r) == RuleKind::SilentAtomic; }
+
+}  // namespace tovrel::parser
