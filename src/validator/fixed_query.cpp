@@ -1,0 +1,71 @@
+#include "validator/fixed_query.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+namespace tovrel::validator {
+
+namespace {
+
+struct Pair {
+  std::string_view original;
+  std::string_view replacement;
+  bool operator==(const Pair&) const = default;
+};
+
+struct PairHash {
+  std::size_t operator()(const Pair& p) const noexcept {
+    std::size_t h = std::hash<std::string_view>{}(p.original);
+    return h ^ (std::hash<std::string_view>{}(p.replacement) + 0x9e3779b97f4a7c15ULL + (h << 6) +
+                (h >> 2));
+  }
+};
+
+// Replaces every non-overlapping occurrence of `from`, scanning left to right.
+std::string replace_all(const std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t hit = text.find(from, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos);
+    out += to;
+    pos = hit + from.size();
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> build_fixed_query(std::string_view query,
+                                             std::span<const ValidationDiagnostic> diagnostics) {
+  std::vector<Pair> pairs;
+  std::unordered_set<Pair, PairHash> seen;
+  bool any_error = false;
+  for (const ValidationDiagnostic& d : diagnostics) {
+    if (d.severity != Severity::Error) continue;
+    any_error = true;
+    if (!d.suggestion) return std::nullopt;
+    Pair p{d.suggestion->original, d.suggestion->replacement};
+    if (seen.insert(p).second) pairs.push_back(p);
+  }
+  if (!any_error) return std::nullopt;
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+    return a.original.size() > b.original.size();
+  });
+  std::string text(query);
+  for (const Pair& p : pairs) {
+    // An empty original would match between every pair of bytes; it names
+    // nothing to replace.
+    if (p.original.empty()) continue;
+    if (text.find(p.original) == std::string::npos) continue;
+    text = replace_all(text, p.original, p.replacement);
+  }
+  return text;
+}
+
+}  // namespace tovrel::validator
