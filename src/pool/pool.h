@@ -1,0 +1,106 @@
+#pragma once
+// The process-wide worker pool behind batch validation, and its parallel map.
+//
+// One pool per process, created on the first call of WorkerPool::instance()
+// (which reads the size from the environment then) and never shut down; its
+// threads idle on a condition variable between jobs. A process forked after the
+// pool exists inherits the pool's memory but none of its threads, so the child
+// gets a new pool of its own on its first call.
+//
+// A job is a range of indices split into small chunks handed out through an
+// atomic cursor, so a slow item only keeps its own worker busy while the others
+// keep claiming chunks. The calling thread works on its own job too; a job
+// never has more participants than the pool's configured size. Several threads
+// may run jobs on one pool at the same time.
+//
+// Nothing here touches Python; callers release the interpreter lock around
+// parallel_for themselves.
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+namespace tovrel::pool {
+
+// Every worker gets this stack size, whatever the platform's default is.
+inline constexpr std::size_t kWorkerStackBytes = std::size_t{2} << 20;
+
+// Starts one thread running entry(arg) with the given attributes; returns
+// false when the system refuses. Replaceable so tests can refuse threads.
+using ThreadStarter = bool (*)(pthread_t* thread, const pthread_attr_t* attr,
+                               void* (*entry)(void*), void* arg);
+bool start_system_thread(pthread_t* thread, const pthread_attr_t* attr, void* (*entry)(void*),
+                         void* arg);
+
+class WorkerPool {
+ public:
+  // The process's pool; creates it (reading the environment) on the first call
+  // in this process. Call it where the environment cannot change meanwhile.
+  static WorkerPool& instance();
+
+  // A pool of `size` workers (at least one participant). When the system
+  // refuses a thread no further ones are tried; the pool keeps the workers that
+  // started and runs jobs with them and the calling thread.
+  explicit WorkerPool(std::uint64_t size, ThreadStarter start = start_system_thread);
+  // Stops and joins the workers. The process-wide pool is never destroyed.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // The size asked for at creation, and the workers actually running.
+  std::uint64_t size() const { return size_; }
+  std::size_t workers() const { return workers_; }
+
+  // Calls body(begin, end) for consecutive chunks covering [0, n), on this
+  // thread and on workers, and returns when every chunk has finished. The first
+  // exception a chunk throws stops the handing out of further chunks; it is
+  // rethrown here once every chunk already started has ended.
+  template <class Body>
+  void parallel_for(std::size_t n, Body&& body) {
+    using B = std::remove_reference_t<Body>;
+    run(n, [](void* ctx, std::size_t b, std::size_t e) { (*static_cast<B*>(ctx))(b, e); },
+        static_cast<void*>(std::addressof(body)));
+  }
+
+ private:
+  struct Job;
+  using ChunkFn = void (*)(void* ctx, std::size_t begin, std::size_t end);
+
+  void run(std::size_t n, ChunkFn fn, void* ctx);
+  static void* worker_entry(void* self);
+  void worker_loop();
+  Job* pick_job();  // under mutex_
+
+  std::uint64_t size_;
+  std::size_t workers_ = 0;
+  std::vector<pthread_t> threads_;
+
+  std::mutex mutex_;
+  std::condition_variable work_cv_;  // a job was queued, or the pool stops
+  std::condition_variable done_cv_;  // a job lost its last helper
+  std::vector<Job*> queue_;          // jobs that may still have chunks to hand out
+  bool stopping_ = false;
+};
+
+// out[i] = f(in[i]) for every i, computed on `pool`, written straight into its
+// slot of a preallocated vector, so the output keeps the input's order.
+template <class T, class In, class F>
+std::vector<T> parallel_map(WorkerPool& pool, std::span<const In> in, F&& f) {
+  std::vector<T> out(in.size());
+  pool.parallel_for(in.size(), [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) out[i] = f(in[i]);
+  });
+  return out;
+}
+
+}  // namespace tovrel::pool

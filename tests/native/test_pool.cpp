@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <new>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pool/pool.h"
+
+using tovrel::pool::parallel_map;
+using tovrel::pool::WorkerPool;
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+namespace {
+
+// Waits until `done` holds, giving up after a generous time so a broken pool
+// fails the test instead of hanging it.
+template <class Pred>
+bool wait_for(Pred done, std::chrono::seconds limit = 20s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(100us);
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(WorkerPool, EveryIndexOnceInItsSlot) {
+  for (std::uint64_t size : {1, 2, 4, 8}) {
+    WorkerPool pool(size);
+    EXPECT_EQ(pool.workers(), size);
+    for (std::size_t n : {0, 1, 2, 31, 1000, 100003}) {
+      std::vector<std::uint64_t> in(n);
+      std::iota(in.begin(), in.end(), 0);
+      std::vector<std::atomic<int>> calls(n);
+      auto out = parallel_map<std::uint64_t>(pool, std::span<const std::uint64_t>(in),
+                                             [&](std::uint64_t v) {
+                                               calls[v].fetch_add(1, std::memory_order_relaxed);
+                                               return v * 3 + 1;
+                                             });
+      ASSERT_EQ(out.size(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(out[i], i * 3 + 1) << "size " << size << " n " << n << " i " << i;
+        ASSERT_EQ(calls[i].load(), 1) << "size " << size << " n " << n << " i " << i;
+      }
+    }
+  }
+}
+
+TEST(WorkerPool, SlowItemDoesNotHoldBackTheRest) {
+  // Item 0 finishes only once nearly all other items are done (all but the few
+  // that may share its small chunk). With a split into one part per thread, a
+  // quarter of the items would wait behind item 0 and the wait would fail.
+  WorkerPool pool(4);
+  const std::size_t n = 400;
+  std::atomic<std::size_t> finished{0};
+  std::atomic<bool> starved{false};
+  pool.parallel_for(n, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      if (i == 0 && !wait_for([&] { return finished.load() >= n - n / 8; })) starved = true;
+      finished.fetch_add(1);
+    }
+  });
+  EXPECT_FALSE(starved.load());
+  EXPECT_EQ(finished.load(), n);
+}
+
+TEST(WorkerPool, JobUsesNoMoreThreadsThanTheSize) {
+  for (std::uint64_t size : {1, 2, 3}) {
+    WorkerPool pool(size);
+    std::atomic<int> inside{0}, peak{0};
+    pool.parallel_for(600, [&](std::size_t b, std::size_t e) {
+      int now = inside.fetch_add(1) + 1;
+      int seen = peak.load();
+      while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(20 * (e - b)));
+      inside.fetch_sub(1);
+    });
+    EXPECT_LE(peak.load(), static_cast<int>(size)) << "size " << size;
+    EXPECT_GE(peak.load(), 1);
+  }
+}
+
+TEST(WorkerPool, WorkerFailureReachesTheCaller) {
+  WorkerPool pool(4);
+  const pthread_t caller = pthread_self();
+  struct Case {
+    const char* name;
+    void (*raise)();
+  };
+  const Case cases[] = {
+      {"runtime_error", [] { throw std::runtime_error("invariant broken"); }},
+      {"bad_alloc", [] { throw std::bad_alloc(); }},
+  };
+  for (const Case& c : cases) {
+    std::atomic<bool> thrown{false};
+    std::atomic<std::size_t> processed{0};
+    auto body = [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i) {
+        processed.fetch_add(1);
+        std::this_thread::sleep_for(50us);
+        // Fail on a worker, never on the calling thread.
+        if (!pthread_equal(pthread_self(), caller) && !thrown.exchange(true)) c.raise();
+      }
+    };
+    if (std::string(c.name) == "bad_alloc") {
+      EXPECT_THROW(pool.parallel_for(5000, body), std::bad_alloc);
+    } else {
+      try {
+        pool.parallel_for(5000, body);
+        ADD_FAILURE() << "no exception";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "invariant broken");
+      }
+    }
+    EXPECT_TRUE(thrown.load()) << c.name;
+    // The cursor closes at the failure: only chunks already claimed go on.
+    EXPECT_LT(processed.load(), 5000u / 2) << c.name;
+  }
+  // The pool is still fine afterwards.
+  std::vector<int> in(777, 2);
+  auto out = parallel_map<int>(pool, std::span<const int>(in), [](int v) { return v * v; });
+  EXPECT_EQ(std::accumulate(out.begin(), out.end(), 0), 777 * 4);
+}
+
+TEST(WorkerPool, FailureOnTheCallerIsRethrownAfterWorkersStop) {
+  WorkerPool pool(3);
+  const pthread_t caller = pthread_self();
+  std::atomic<int> inside{0};
+  bool raised = false;
+  try {
+    pool.parallel_for(3000, [&](std::size_t b, std::size_t e) {
+      inside.fetch_add(1);
+      for (std::size_t i = b; i < e; ++i) std::this_thread::sleep_for(10us);
+      if (pthread_equal(pthread_self(), caller) && b > 100) {
+        inside.fetch_sub(1);
+        throw std::logic_error("caller side");
+      }
+      inside.fetch_sub(1);
+    });
+  } catch (const std::logic_error&) {
+    raised = true;
+    // The job's memory lives on the caller's stack: nobody may still be inside.
+    EXPECT_EQ(inside.load(), 0);
+  }
+  EXPECT_TRUE(raised);
+}
+
+namespace {
+
+std::atomic<int> allowed_starts{0};
+
+bool refusing_starter(pthread_t* t, const pthread_attr_t* attr, void* (*entry)(void*), void* arg) {
+  if (allowed_starts.fetch_sub(1) <= 0) return false;
+  return tovrel::pool::start_system_thread(t, attr, entry, arg);
+}
+
+}  // namespace
+
+TEST(WorkerPool, RefusedThreadsLeaveAWorkingPool) {
+  for (int allow : {0, 1, 2}) {
+    allowed_starts = allow;
+    WorkerPool pool(8, refusing_starter);
+    EXPECT_EQ(pool.size(), 8u);
+    EXPECT_EQ(pool.workers(), static_cast<std::size_t>(allow));
+    std::vector<int> in(5000);
+    std::iota(in.begin(), in.end(), 0);
+    std::atomic<int> callers_items{0};
+    const pthread_t caller = pthread_self();
+    auto out = parallel_map<long>(pool, std::span<const int>(in), [&](int v) {
+      if (pthread_equal(pthread_self(), caller)) callers_items.fetch_add(1);
+      return long{v} * 2;
+    });
+    for (int i = 0; i < 5000; ++i) {
+      ASSERT_EQ(out[i], i * 2L) << "allow " << allow;
+    }
+    if (allow == 0) {
+      EXPECT_EQ(callers_items.load(), 5000);
+    }
+  }
+}
+
+TEST(WorkerPool, WorkersHaveTwoMebibyteStacks) {
+  WorkerPool pool(2);
+  const pthread_t caller = pthread_self();
+  std::atomic<std::size_t> worker_stack{0};
+  pool.parallel_for(2000, [&](std::size_t, std::size_t) {
+    if (pthread_equal(pthread_self(), caller)) {
+      std::this_thread::sleep_for(50us);
+      return;
+    }
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+    std::size_t bytes = 0;
+    pthread_attr_getstacksize(&attr, &bytes);
+    pthread_attr_destroy(&attr);
+    worker_stack = bytes;
+  });
+  ASSERT_NE(worker_stack.load(), 0u) << "no worker took part";
+  EXPECT_GE(worker_stack.load(), tovrel::pool::kWorkerStackBytes);
+  EXPECT_LT(worker_stack.load(), tovrel::pool::kWorkerStackBytes + (256u << 10));
+}
+
+TEST(WorkerPool, ConcurrentJobsFromManyThreads) {
+  WorkerPool pool(4);
+  std::vector<std::thread> callers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t) {
+    callers.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        std::vector<int> in(static_cast<std::size_t>(50 + 97 * t + round));
+        std::iota(in.begin(), in.end(), t * 1000);
+        auto out = parallel_map<int>(pool, std::span<const int>(in), [](int v) { return v + 1; });
+        for (std::size_t i = 0; i < in.size(); ++i)
+          if (out[i] != in[i] + 1) wrong.fetch_add(1);
+      }
+    });
+  }
+  for (auto& c : callers) c.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(WorkerPool, InstanceIsOnePerProcessAndRenewedAfterFork) {
+  if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer cannot follow a multithreaded fork";
+  WorkerPool& a = WorkerPool::instance();
+  EXPECT_EQ(&a, &WorkerPool::instance());
+  // Run a job so the parent's workers have been busy when the fork comes.
+  std::vector<int> in(4000, 1);
+  auto out = parallel_map<int>(a, std::span<const int>(in), [](int v) { return v + 1; });
+  ASSERT_EQ(out.back(), 2);
+
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    alarm(20);  // a pool without threads would hang here
+    WorkerPool& b = WorkerPool::instance();
+    if (&b == &a) _exit(3);
+    if (&b != &WorkerPool::instance()) _exit(4);
+    const pthread_t self = pthread_self();
+    std::atomic<int> others{0};
+    std::vector<int> items(20000, 1);
+    auto res = parallel_map<int>(b, std::span<const int>(items), [&](int v) {
+      if (!pthread_equal(pthread_self(), self)) others.fetch_add(1);
+      return v * 5;
+    });
+    for (int r : res) {
+      if (r != 5) _exit(5);
+    }
+    // With more than one processor, the child's own workers took part.
+    if (b.size() > 1 && b.workers() > 0 && others.load() == 0) _exit(6);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The parent's pool is untouched.
+  EXPECT_EQ(&a, &WorkerPool::instance());
+}
