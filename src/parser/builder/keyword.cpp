@@ -1,0 +1,80 @@
+#include "parser/builder/builder.h"
+
+namespace tovrel::builder {
+
+namespace {
+
+constexpr bool is_space(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+constexpr char ascii_upper(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+std::size_t skip_blank(std::string_view text, std::size_t pos) noexcept {
+  const std::size_t n = text.size();
+  while (pos < n) {
+    const char c = text[pos];
+    if (is_space(c)) {
+      ++pos;
+    } else if (c == '/' && pos + 1 < n && text[pos + 1] == '/') {
+      // A line comment runs to and includes the next line feed, or to the end.
+      const std::size_t lf = text.find('\n', pos + 2);
+      pos = lf == std::string_view::npos ? n : lf + 1;
+    } else if (c == '/' && pos + 1 < n && text[pos + 1] == '*') {
+      // A block comment needs its closing "*/"; an unclosed one is no comment.
+      const std::size_t close = text.find("*/", pos + 2);
+      if (close == std::string_view::npos) break;
+      pos = close + 2;
+    } else {
+      break;
+    }
+  }
+  return pos < n ? pos : n;
+}
+
+bool keyword_at(std::string_view text, std::size_t pos, std::string_view word) noexcept {
+  if (pos > text.size()) return false;
+  pos = skip_blank(text, pos);
+  if (text.size() - pos < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (ascii_upper(text[pos + i]) != ascii_upper(word[i])) return false;
+  }
+  return true;
+}
+
+bool keyword_follows(Node node, std::uint32_t from, std::string_view word) noexcept {
+  if (from < node.start()) from = node.start();
+  const std::string_view upto = node.source().substr(0, node.end());
+  return keyword_at(upto, from, word);
+}
+
+bool keyword_after_lead(Node node, std::string_view lead, std::string_view word) noexcept {
+  const std::uint64_t from = std::uint64_t{node.start()} + lead.size();
+  if (from > node.end()) return false;
+  return keyword_follows(node, static_cast<std::uint32_t>(from), word);
+}
+
+bool keyword_after_child(Node node, Node child, std::string_view word) noexcept {
+  return keyword_follows(node, child.end(), word);
+}
+
+bool begins_with_keyword(Node node, std::string_view word) noexcept {
+  const std::string_view text = node.text();
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (ascii_upper(text[i]) != ascii_upper(word[i])) return false;
+  }
+  return true;
+}
+
+CypherError rule_error(std::string_view prefix, parser::Rule rule) {
+  std::string m(prefix);
+  m += parser::rule_name(rule);
+  return CypherError::parse(std::move(m));
+}
+
+}  // namespace tovrel::builder
