@@ -1,0 +1,499 @@
+#include "bindings/boundary.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace tovrel::py {
+
+namespace {
+
+constexpr const char* kGenericFailureText = "internal failure in the native code";
+constexpr std::size_t kMaxReserve = 1024;  // cap on pre-sizing from a reported length
+
+// The pending exception, normalised; the error indicator is cleared.
+Ref fetch_exception() noexcept {
+#if PY_VERSION_HEX >= 0x030C0000
+  return Ref::steal(PyErr_GetRaisedException());
+#else
+  PyObject *type, *value, *tb;
+  PyErr_Fetch(&type, &value, &tb);
+  if (!type) return Ref();
+  PyErr_NormalizeException(&type, &value, &tb);
+  if (tb && value) PyException_SetTraceback(value, tb);
+  Py_XDECREF(type);
+  Py_XDECREF(tb);
+  return Ref::steal(value);
+#endif
+}
+
+void restore_exception(Ref exc) noexcept {
+#if PY_VERSION_HEX >= 0x030C0000
+  PyErr_SetRaisedException(exc.release());
+#else
+  PyObject* value = exc.release();
+  if (!value) return;
+  PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(value));
+  Py_INCREF(type);
+  PyErr_Restore(type, value, PyException_GetTraceback(value));
+#endif
+}
+
+// "Tovrel.validate()" or "parse_query()".
+std::string shown_name(const Signature& sig) {
+  std::string s;
+  if (sig.cls) {
+    s += sig.cls;
+    s += '.';
+  }
+  s += sig.name;
+  s += "()";
+  return s;
+}
+
+bool too_many_positional(const Signature& sig, Py_ssize_t given) {
+  std::size_t n = sig.count();
+  std::string name = shown_name(sig);
+  const char* verb = given == 1 ? "was" : "were";
+  if (sig.required == n) {
+    PyErr_Format(PyExc_TypeError, "%s takes %zu positional arguments but %zd %s given",
+                 name.c_str(), n, given, verb);
+  } else {
+    PyErr_Format(PyExc_TypeError, "%s takes from %zu to %zu positional arguments but %zd %s given",
+                 name.c_str(), sig.required, n, given, verb);
+  }
+  return false;
+}
+
+// Places one keyword argument; false with TypeError set on a mismatch.
+bool place_keyword(const Signature& sig, PyObject* key, PyObject* value, PyObject** out) {
+  std::size_t n = sig.count();
+  if (PyUnicode_Check(key)) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (PyUnicode_CompareWithASCIIString(key, sig.params[j]) != 0) continue;
+      if (out[j]) {
+        PyErr_Format(PyExc_TypeError, "%s got multiple values for argument '%s'",
+                     shown_name(sig).c_str(), sig.params[j]);
+        return false;
+      }
+      out[j] = value;
+      return true;
+    }
+  }
+  PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%S'",
+               shown_name(sig).c_str(), key);
+  return false;
+}
+
+bool check_required(const Signature& sig, PyObject** out) {
+  const char* missing[kMaxParams];
+  std::size_t m = 0;
+  for (std::size_t j = 0; j < sig.required; ++j)
+    if (!out[j]) missing[m++] = sig.params[j];
+  if (m == 0) return true;
+  std::string names;
+  for (std::size_t k = 0; k < m; ++k) {
+    if (k > 0) names += m == 2 ? " and " : k + 1 == m ? ", and " : ", ";
+    names += '\'';
+    names += missing[k];
+    names += '\'';
+  }
+  PyErr_Format(PyExc_TypeError, "%s missing %zu required positional %s: %s",
+               shown_name(sig).c_str(), m, m == 1 ? "argument" : "arguments", names.c_str());
+  return false;
+}
+
+bool append_to_all(PyObject* module, PyObject* name) {
+  Ref all = Ref::steal(PyObject_GetAttrString(module, "__all__"));
+  if (!all) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
+    PyErr_Clear();
+    all = Ref::steal(PyList_New(0));
+    if (!all || PyObject_SetAttrString(module, "__all__", all.get()) < 0) return false;
+  }
+  if (!PyList_Check(all.get())) {
+    raise_cast_error(all.get(), "list");
+    return false;
+  }
+  if (PyList_Append(all.get(), name) < 0) {
+    PyErr_Clear();
+    fail("could not append __name__ to __all__");
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Internal failures and the trap
+
+void fail(std::string text, std::source_location loc) {
+  std::string where = loc.file_name();
+  where += ':';
+  where += std::to_string(loc.line());
+  where += ':';
+  where += std::to_string(loc.column());
+  throw InternalFailure{std::move(text), std::move(where)};
+}
+
+PyObject* internal_failure_type() noexcept {
+  static std::atomic<PyObject*> cell{nullptr};  // created once, kept for the process
+  if (PyObject* t = cell.load(std::memory_order_acquire)) return t;
+  PyObject* t = PyErr_NewExceptionWithDoc(
+      "tovrel_runtime.PanicException",
+      "An internal failure of the native code of _tovrel. It derives from BaseException, "
+      "so `except Exception` does not catch it.",
+      PyExc_BaseException, nullptr);
+  if (!t) return nullptr;
+  PyObject* expected = nullptr;
+  if (!cell.compare_exchange_strong(expected, t, std::memory_order_acq_rel)) {
+    Py_DECREF(t);
+    return expected;
+  }
+  return t;
+}
+
+std::string_view current_thread_name() noexcept {
+  return static_cast<long>(syscall(SYS_gettid)) == static_cast<long>(getpid()) ? "main"
+                                                                               : "<unnamed>";
+}
+
+void abort_at_boundary() noexcept {
+  std::fputs(
+      "tovrel: a failure reached the boundary to the Python interpreter and could not be "
+      "raised there; aborting\n",
+      stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
+PyObject* raise_internal_failure(const InternalFailure& f, std::string_view thread) noexcept {
+  const std::string& text = f.text.empty() ? std::string(kGenericFailureText) : f.text;
+  std::fprintf(stderr, "tovrel: thread '%.*s' failed at %s:\n%s\n",
+               static_cast<int>(thread.size()), thread.data(),
+               f.where.empty() ? "<unknown>" : f.where.c_str(), text.c_str());
+  std::fflush(stderr);
+  PyObject* type = internal_failure_type();
+  if (!type) return nullptr;
+  Ref msg = Ref::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                            "replace"));
+  if (!msg) return nullptr;
+  PyErr_SetObject(type, msg.get());
+  return nullptr;
+}
+
+namespace detail {
+PyObject* raise_current_exception() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const InternalFailure& f) {
+      raise_internal_failure(f, current_thread_name());
+    } catch (const std::bad_alloc&) {
+      PyErr_NoMemory();
+    } catch (const CypherError& e) {
+      raise(e);
+    } catch (const std::exception& e) {
+      raise_internal_failure(InternalFailure{e.what(), ""}, current_thread_name());
+    } catch (...) {
+      raise_internal_failure(InternalFailure{"", ""}, current_thread_name());
+    }
+  } catch (...) {
+    abort_at_boundary();
+  }
+  return nullptr;
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Errors and conversions
+
+PyObject* raise(const CypherError& e) noexcept {
+  try {
+    std::string text = e.display();
+    Ref msg = Ref::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                              "replace"));
+    if (msg) PyErr_SetObject(PyExc_ValueError, msg.get());
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  }
+  return nullptr;
+}
+
+std::string type_qualname(PyObject* obj) {
+  static constexpr const char* kUnknown = "<failed to extract type name>";
+#if PY_VERSION_HEX >= 0x030B0000
+  Ref name = Ref::steal(PyType_GetQualName(Py_TYPE(obj)));
+#else
+  Ref name = Ref::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)),
+                                               "__qualname__"));
+#endif
+  if (!name || !PyUnicode_Check(name.get())) {
+    PyErr_Clear();
+    return kUnknown;
+  }
+  Py_ssize_t n;
+  const char* p = PyUnicode_AsUTF8AndSize(name.get(), &n);
+  if (!p) {
+    PyErr_Clear();
+    return kUnknown;
+  }
+  return std::string(p, static_cast<std::size_t>(n));
+}
+
+PyObject* raise_cast_error(PyObject* obj, const char* target) noexcept {
+  try {
+    std::string name = type_qualname(obj);
+    PyErr_Format(PyExc_TypeError, "'%s' object cannot be cast as '%s'", name.c_str(), target);
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  }
+  return nullptr;
+}
+
+PyObject* to_py(bool v) noexcept { return PyBool_FromLong(v ? 1 : 0); }
+PyObject* to_py(std::string_view s) noexcept {
+  return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
+}
+PyObject* to_py(const std::string& s) noexcept { return to_py(std::string_view(s)); }
+PyObject* to_py(const char* s) noexcept { return to_py(std::string_view(s)); }
+PyObject* to_py(std::uint32_t v) noexcept { return PyLong_FromUnsignedLong(v); }
+PyObject* to_py(std::uint64_t v) noexcept { return PyLong_FromUnsignedLongLong(v); }
+
+// ---------------------------------------------------------------------------
+// Argument matching
+
+bool match_arguments(const Signature& sig, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kwnames, PyObject** out) noexcept {
+  try {
+    if (nargs > static_cast<Py_ssize_t>(sig.count())) return too_many_positional(sig, nargs);
+    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
+    if (kwnames) {
+      Py_ssize_t nk = PyTuple_GET_SIZE(kwnames);
+      for (Py_ssize_t k = 0; k < nk; ++k)
+        if (!place_keyword(sig, PyTuple_GET_ITEM(kwnames, k), args[nargs + k], out)) return false;
+    }
+    return check_required(sig, out);
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return false;
+  }
+}
+
+bool match_arguments(const Signature& sig, PyObject* args, PyObject* kwargs,
+                     PyObject** out) noexcept {
+  try {
+    Py_ssize_t nargs = args ? PyTuple_GET_SIZE(args) : 0;
+    if (nargs > static_cast<Py_ssize_t>(sig.count())) return too_many_positional(sig, nargs);
+    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = PyTuple_GET_ITEM(args, i);
+    if (kwargs) {
+      // The keyword dict belongs to this call and no Python code runs while
+      // it is walked, so its borrowed entries stay valid.
+      Py_ssize_t pos = 0;
+      PyObject *key, *value;
+      while (PyDict_Next(kwargs, &pos, &key, &value))
+        if (!place_keyword(sig, key, value, out)) return false;
+    }
+    return check_required(sig, out);
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Borrows
+
+bool try_borrow_shared(BorrowFlag& f) noexcept {
+  std::int64_t v = f.load(std::memory_order_acquire);
+  while (v != -1) {
+    if (f.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      return true;
+  }
+  PyErr_SetString(PyExc_RuntimeError, "Already mutably borrowed");
+  return false;
+}
+
+bool try_borrow_exclusive(BorrowFlag& f) noexcept {
+  std::int64_t expected = 0;
+  if (f.compare_exchange_strong(expected, -1, std::memory_order_acq_rel)) return true;
+  PyErr_SetString(PyExc_RuntimeError, "Already borrowed");
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Conversions of arguments
+
+bool sequence_to_texts(PyObject* obj, TextList& out) noexcept {
+  try {
+    if (PyUnicode_Check(obj)) {
+      PyErr_SetString(PyExc_TypeError, "a 'str' cannot be converted to a list of str");
+      return false;
+    }
+    if (!PySequence_Check(obj)) {
+      raise_cast_error(obj, "Sequence");
+      return false;
+    }
+    Py_ssize_t reported = PySequence_Size(obj);
+    if (reported < 0) {
+      PyErr_Clear();
+      reported = 0;
+    }
+    std::size_t reserve = std::min<std::size_t>(static_cast<std::size_t>(reported), kMaxReserve);
+    out.items.reserve(reserve);
+    out.keep.reserve(reserve);
+    Ref iter = Ref::steal(PyObject_GetIter(obj));
+    if (!iter) return false;
+    while (Ref item = Ref::steal(PyIter_Next(iter.get()))) {
+      if (!PyUnicode_Check(item.get())) {
+        raise_cast_error(item.get(), "str");
+        return false;
+      }
+      Py_ssize_t n;
+      const char* p = PyUnicode_AsUTF8AndSize(item.get(), &n);
+      if (!p) return false;
+      out.items.emplace_back(p, static_cast<std::size_t>(n));
+      out.keep.push_back(std::move(item));
+    }
+    return !PyErr_Occurred();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return false;
+  }
+}
+
+bool Args::fail(std::size_t i) noexcept {
+  if (!PyErr_Occurred()) return false;
+  Ref exc = fetch_exception();
+  if (!exc || Py_TYPE(exc.get()) != reinterpret_cast<PyTypeObject*>(PyExc_TypeError)) {
+    restore_exception(std::move(exc));
+    return false;
+  }
+  Ref cause = Ref::steal(PyException_GetCause(exc.get()));
+  Ref msg = Ref::steal(PyObject_Str(exc.get()));
+  if (!msg) return false;
+  PyErr_Format(PyExc_TypeError, "argument '%s': %U", sig_.params[i], msg.get());
+  Ref wrapped = fetch_exception();
+  if (wrapped) PyException_SetCause(wrapped.get(), cause.release());
+  restore_exception(std::move(wrapped));
+  return false;
+}
+
+bool Args::text(std::size_t i, std::string_view& out) noexcept {
+  PyObject* o = values_[i];
+  if (!PyUnicode_Check(o)) {
+    raise_cast_error(o, "str");
+    return fail(i);
+  }
+  Py_ssize_t n;
+  const char* p = PyUnicode_AsUTF8AndSize(o, &n);
+  if (!p) return fail(i);
+  out = std::string_view(p, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool Args::text_list(std::size_t i, TextList& out) noexcept {
+  if (!sequence_to_texts(values_[i], out)) return fail(i);
+  return true;
+}
+
+bool Args::u64(std::size_t i, std::uint64_t& out) noexcept {
+  PyObject* o = values_[i];
+  Ref index;
+  if (!PyLong_Check(o)) {
+    index = Ref::steal(PyNumber_Index(o));
+    if (!index) return fail(i);
+    o = index.get();
+  }
+  unsigned long long v = PyLong_AsUnsignedLongLong(o);
+  if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return fail(i);
+  out = v;
+  return true;
+}
+
+bool Args::opt_u64(std::size_t i, std::optional<std::uint64_t>& out) noexcept {
+  if (!values_[i] || values_[i] == Py_None) {
+    out.reset();
+    return true;
+  }
+  std::uint64_t v;
+  if (!u64(i, v)) return false;
+  out = v;
+  return true;
+}
+
+bool Args::dict(std::size_t i, PyObject*& out) noexcept {
+  PyObject* o = values_[i];
+  if (!PyDict_Check(o)) {
+    raise_cast_error(o, "dict");
+    return fail(i);
+  }
+  out = o;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Classes and registration
+
+PyTypeObject* ClassSpec::type() noexcept {
+  if (PyTypeObject* t = cell_.load(std::memory_order_acquire)) return t;
+  PyTypeObject* t = trap([&] { return build_(); }, static_cast<PyTypeObject*>(nullptr));
+  if (!t) return nullptr;
+  PyTypeObject* expected = nullptr;
+  if (!cell_.compare_exchange_strong(expected, t, std::memory_order_acq_rel)) {
+    Py_DECREF(t);
+    return expected;
+  }
+  return t;
+}
+
+namespace detail {
+PyTypeObject* build_type(const char* qualified_name, const char* doc, std::size_t basicsize,
+                         destructor dealloc, std::initializer_list<PyType_Slot> slots,
+                         PyMethodDef* methods, PyGetSetDef* getset) {
+  std::vector<PyType_Slot> all(slots);
+  bool has_new = false;
+  for (const PyType_Slot& s : slots) has_new |= s.slot == Py_tp_new;
+  all.push_back({Py_tp_dealloc, reinterpret_cast<void*>(dealloc)});
+  if (doc) all.push_back({Py_tp_doc, const_cast<char*>(doc)});
+  if (methods) all.push_back({Py_tp_methods, methods});
+  if (getset) all.push_back({Py_tp_getset, getset});
+  all.push_back({0, nullptr});
+  unsigned int flags = Py_TPFLAGS_DEFAULT;
+#ifdef Py_TPFLAGS_DISALLOW_INSTANTIATION
+  if (!has_new) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
+#endif
+  PyType_Spec spec{qualified_name, static_cast<int>(basicsize), 0, flags, all.data()};
+  return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+}
+}  // namespace detail
+
+bool add_class(PyObject* module, ClassSpec& cls) {
+  PyTypeObject* type = cls.type();
+  if (!type) {
+    Ref cause = fetch_exception();
+    PyErr_Format(PyExc_RuntimeError, "An error occurred while initializing class %s", cls.name());
+    Ref exc = fetch_exception();
+    if (exc && cause) PyException_SetCause(exc.get(), cause.release());
+    restore_exception(std::move(exc));
+    return false;
+  }
+  Ref name = Ref::steal(PyUnicode_FromString(cls.name()));
+  if (!name || !append_to_all(module, name.get())) return false;
+  return PyObject_SetAttr(module, name.get(), reinterpret_cast<PyObject*>(type)) == 0;
+}
+
+bool add_function(PyObject* module, PyMethodDef* def) {
+  Ref module_name = Ref::steal(PyModule_GetNameObject(module));
+  if (!module_name) return false;
+  Ref fn = Ref::steal(PyCFunction_NewEx(def, module, module_name.get()));
+  if (!fn) return false;
+  Ref name = Ref::steal(PyObject_GetAttrString(fn.get(), "__name__"));
+  if (!name || !append_to_all(module, name.get())) return false;
+  return PyObject_SetAttr(module, name.get(), fn.get()) == 0;
+}
+
+}  // namespace tovrel::py

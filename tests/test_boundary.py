@@ -1,0 +1,116 @@
+"""Argument matching, conversions and error mapping of the Python boundary,
+seen through the Schema class (every other class shares the same layer)."""
+import pytest
+
+from _tovrel import Schema
+
+S = Schema({"Person": ["name"]}, {"KNOWS": ("Person", "Person", [])})
+
+
+class Text(str):
+    pass
+
+
+ARGUMENT_ERRORS = [
+    # (call, expected TypeError text)
+    (lambda: Schema(), "Schema.__new__() missing 2 required positional arguments: 'nodes' and 'relationships'"),
+    (lambda: Schema({}), "Schema.__new__() missing 1 required positional argument: 'relationships'"),
+    (lambda: Schema(relationships={}), "Schema.__new__() missing 1 required positional argument: 'nodes'"),
+    (lambda: Schema({}, {}, {}), "Schema.__new__() takes 2 positional arguments but 3 were given"),
+    (lambda: Schema({}, {}, nodes={}), "Schema.__new__() got multiple values for argument 'nodes'"),
+    (lambda: Schema({}, relationships={}, extra=1), "Schema.__new__() got an unexpected keyword argument 'extra'"),
+    (lambda: Schema([], {}), "argument 'nodes': 'list' object cannot be cast as 'dict'"),
+    (lambda: Schema({}, None), "argument 'relationships': 'NoneType' object cannot be cast as 'dict'"),
+    (lambda: S.has_node_label(), "Schema.has_node_label() missing 1 required positional argument: 'label'"),
+    (lambda: S.has_node_label("a", "b"), "Schema.has_node_label() takes 1 positional arguments but 2 were given"),
+    (lambda: S.has_node_label(label="a", lbl="b"), "Schema.has_node_label() got an unexpected keyword argument 'lbl'"),
+    (lambda: S.has_node_label("a", label="a"), "Schema.has_node_label() got multiple values for argument 'label'"),
+    (lambda: S.has_node_label(5), "argument 'label': 'int' object cannot be cast as 'str'"),
+    (lambda: S.node_properties(b"Person"), "argument 'label': 'bytes' object cannot be cast as 'str'"),
+    (lambda: S.has_rel_type(None), "argument 'rel_type': 'NoneType' object cannot be cast as 'str'"),
+    (lambda: S.rel_properties(1.5), "argument 'rel_type': 'float' object cannot be cast as 'str'"),
+    (lambda: S.rel_endpoints(["KNOWS"]), "argument 'rel_type': 'list' object cannot be cast as 'str'"),
+    (lambda: S.merge({}), "argument 'other': 'dict' object cannot be cast as 'Schema'"),
+    (lambda: S.merge(), "Schema.merge() missing 1 required positional argument: 'other'"),
+    (lambda: Schema.from_dict(), "Schema.from_dict() missing 1 required positional argument: 'd'"),
+    (lambda: Schema.from_dict([]), "argument 'd': 'list' object cannot be cast as 'dict'"),
+    (lambda: Schema.from_json(json=""), "Schema.from_json() got an unexpected keyword argument 'json'"),
+    (lambda: Schema.from_json(b"{}"), "argument 'json_str': 'bytes' object cannot be cast as 'str'"),
+    (lambda: Schema.from_json("{}", "{}"), "Schema.from_json() takes 1 positional arguments but 2 were given"),
+    # A nested class shows its qualified name.
+    (lambda: S.has_node_label(ARGUMENT_ERRORS_HOLDER.Inner()),
+     "argument 'label': 'ARGUMENT_ERRORS_HOLDER.Inner' object cannot be cast as 'str'"),
+]
+
+
+class ARGUMENT_ERRORS_HOLDER:
+    class Inner:
+        pass
+
+
+@pytest.mark.parametrize("call,text", ARGUMENT_ERRORS)
+def test_argument_errors(call, text):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert type(info.value) is TypeError
+    assert str(info.value) == text
+
+
+def test_first_keyword_error_in_written_order_wins():
+    with pytest.raises(TypeError, match="unexpected keyword argument 'zzz'"):
+        S.has_node_label(zzz=1, label="a", yyy=2)
+    with pytest.raises(TypeError, match="multiple values for argument 'label'"):
+        S.has_node_label("x", label="a", yyy=2)
+
+
+def test_arity_checks_come_before_conversions():
+    # Too many arguments is reported even when the first one would not convert.
+    with pytest.raises(TypeError, match="takes 1 positional arguments but 2 were given"):
+        S.has_node_label(5, 6)
+    # nodes converts before relationships.
+    with pytest.raises(TypeError, match="argument 'nodes'"):
+        Schema(1, 2)
+
+
+def test_keyword_and_positional_arguments_are_equivalent():
+    assert S.has_node_label(label="Person") is S.has_node_label("Person") is True
+    assert S.rel_endpoints(rel_type="KNOWS") == S.rel_endpoints("KNOWS")
+    assert Schema(relationships={}, nodes={"A": []}).node_labels() == ["A"]
+    assert Schema.from_dict(d=S.to_dict()).to_dict() == S.to_dict()
+
+
+def test_str_subclasses_are_accepted():
+    assert S.has_node_label(Text("Person")) is True
+    assert Schema({Text("A"): [Text("p")]}, {}).node_properties("A") == ["p"]
+
+
+def test_cast_error_has_no_cause_and_is_plain_type_error():
+    with pytest.raises(TypeError) as info:
+        S.has_node_label(5)
+    assert info.value.__cause__ is None
+
+
+@pytest.mark.parametrize("bad", ["\ud800", "a\udfffb"])
+def test_lone_surrogates_raise_the_encoding_error(bad):
+    with pytest.raises(UnicodeEncodeError):
+        S.has_node_label(bad)
+    with pytest.raises(UnicodeEncodeError):
+        Schema.from_json(bad)
+    with pytest.raises(UnicodeEncodeError):
+        Schema({bad: []}, {})
+
+
+def test_no_argument_methods_reject_arguments_with_the_interpreters_error():
+    with pytest.raises(TypeError):
+        S.node_labels(1)
+    with pytest.raises(TypeError):
+        S.to_dict(x=1)
+
+
+def test_many_calls_do_not_leak_borrows():
+    # Shared borrows are released on success and on every error path.
+    for _ in range(1000):
+        with pytest.raises(TypeError):
+            S.merge(1)
+        S.merge(S)
+    assert S.merge(S).to_dict() == S.to_dict()
