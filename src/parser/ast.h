@@ -178,10 +178,11 @@ class ExprMap {
   const Expr* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
-  std::size_t size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
+  // Defined below, once MapEntry is complete.
+  inline std::size_t size() const noexcept;
+  inline bool empty() const noexcept;
+  inline const_iterator begin() const noexcept;
+  inline const_iterator end() const noexcept;
 
  private:
   std::vector<MapEntry> entries_;
@@ -356,6 +357,12 @@ struct MapEntry {
   std::string key;  // as written, backticks kept
   Expr value;
 };
+
+inline std::size_t ExprMap::size() const noexcept { return entries_.size(); }
+inline bool ExprMap::empty() const noexcept { return entries_.empty(); }
+inline ExprMap::const_iterator ExprMap::begin() const noexcept { return entries_.begin(); }
+inline ExprMap::const_iterator ExprMap::end() const noexcept { return entries_.end(); }
+
 
 struct CaseWhen {
   Expr when;
