@@ -1,0 +1,17 @@
+// The whole validation path on arbitrary text against a fixed schema.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/fuzz_common.h"
+#include "validator/tovrel.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > tovrel::fuzz::kMaxInput) return -1;
+  static const tovrel::validator::Tovrel validator(tovrel::fuzz::movie_schema());
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto result = validator.validate(text);
+  // A result is valid exactly when it holds no error.
+  if (result.is_valid != result.errors.empty()) __builtin_trap();
+  return 0;
+}
