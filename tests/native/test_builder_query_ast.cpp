@@ -1,0 +1,159 @@
+// The syntax tree's own behaviour: deep copies, maps with unique keys, and
+// copying and releasing very long operator chains on a small stack.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+#include "parser/ast.h"
+#include "test_builder_query_dump.h"
+
+namespace tovrel {
+namespace {
+
+using ast::Expr;
+using ast::ExprKind;
+
+Expr var(std::string name) { return Expr(Expr::Variable{std::move(name)}); }
+Expr num(std::int64_t v) { return Expr(Expr::Integer{v}); }
+
+// Runs `f` on a thread with a 2 MiB stack, the batch workers' size.
+void on_small_stack(std::function<void()> f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 2u << 20), 0);
+  pthread_t th;
+  auto body = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&th, &attr, body, &f), 0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST(SyntaxTree, OperatorFactoriesMakeTheNamedKind) {
+  for (std::size_t i = 0; i < ast::kExprKindCount; ++i) {
+    const auto k = static_cast<ExprKind>(i);
+    if (ast::is_binary_kind(k)) {
+      Expr e = Expr::binary(k, var("a"), var("b"));
+      EXPECT_EQ(e.kind(), k);
+      ASSERT_NE(e.as_binary(), nullptr);
+      EXPECT_EQ(e.as_binary()->left->as<Expr::Variable>().name, "a");
+      EXPECT_EQ(e.as_binary()->right->as<Expr::Variable>().name, "b");
+      EXPECT_EQ(e.as_unary(), nullptr);
+    } else if (ast::is_unary_kind(k)) {
+      Expr e = Expr::unary(k, var("a"));
+      EXPECT_EQ(e.kind(), k);
+      ASSERT_NE(e.as_unary(), nullptr);
+      EXPECT_EQ(e.as_binary(), nullptr);
+    } else if (ast::is_quantifier_kind(k)) {
+      Expr e = Expr::quantifier(k, "x", var("xs"), std::nullopt);
+      EXPECT_EQ(e.kind(), k);
+      ASSERT_NE(e.as_quantifier(), nullptr);
+      EXPECT_FALSE(e.as_quantifier()->predicate.has_value());
+    }
+  }
+  EXPECT_EQ(ast::expr_kind_name(ExprKind::Integer), "Integer");
+  EXPECT_EQ(ast::expr_kind_name(ExprKind::RegexMatch), "RegexMatch");
+  EXPECT_EQ(ast::expr_kind_name(ExprKind::CollectSubquery), "CollectSubquery");
+  // Ordinals follow the declared order.
+  EXPECT_EQ(Expr(Expr::Null{}).node.index(), 4u);
+  EXPECT_EQ(Expr(Expr::Parameter{"p"}).node.index(), 11u);
+  EXPECT_EQ(Expr::unary(ExprKind::Neg, num(1)).node.index(), 35u);
+  EXPECT_EQ(Expr(Expr::CountStar{}).node.index(), 37u);
+}
+
+TEST(SyntaxTree, CopiesShareNothing) {
+  Expr::Slice slice;
+  slice.object = var("xs");
+  slice.end.emplace(num(3));
+  Expr::Case c;
+  c.subject.emplace(var("s"));
+  c.whens.push_back({num(1), Expr(Expr::Slice(std::move(slice)))});
+  Expr original = Expr::binary(ExprKind::Add, Expr(std::move(c)), var("z"));
+  Expr copy = original;
+  EXPECT_EQ(testing::TreeDump::of(copy), testing::TreeDump::of(original));
+  EXPECT_EQ(testing::TreeDump::of(copy), "(Add (case (subject s) (when 1 (Slice xs (to 3)))) z)");
+  // Distinct storage all the way down.
+  const auto* ob = original.as_binary();
+  const auto* cb = copy.as_binary();
+  EXPECT_NE(ob->left.get(), cb->left.get());
+  const auto& oc = ob->left->as<Expr::Case>();
+  const auto& cc = cb->left->as<Expr::Case>();
+  EXPECT_NE(oc.subject->get(), cc.subject->get());
+  EXPECT_NE(oc.whens[0].then.as<Expr::Slice>().object.get(), cc.whens[0].then.as<Expr::Slice>().object.get());
+  // Assigning over a copy releases the old value and leaves the source intact.
+  copy = var("q");
+  EXPECT_EQ(testing::TreeDump::of(original), "(Add (case (subject s) (when 1 (Slice xs (to 3)))) z)");
+}
+
+TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
+  // Few keys and many keys take different paths; both keep one entry per key.
+  for (std::size_t n : {3u, 40u}) {
+    std::vector<ast::MapEntry> written;
+    for (std::size_t i = 0; i < n; ++i) written.push_back({"k" + std::to_string(i % 3), num(int(i))});
+    written.push_back({"`k0`", num(-1)});
+    const ast::ExprMap m = ast::ExprMap::from_entries(std::move(written));
+    ASSERT_EQ(m.size(), 4u) << n;
+    for (std::size_t r = 0; r < 3; ++r) {
+      const Expr* v = m.find("k" + std::to_string(r));
+      ASSERT_NE(v, nullptr);
+      // The last i below n with i % 3 == r.
+      const std::int64_t last = std::int64_t((n - 1) - ((n - 1 - r) % 3));
+      EXPECT_EQ(v->as<Expr::Integer>().value, last) << n << " key " << r;
+    }
+    EXPECT_EQ(m.find("`k0`")->as<Expr::Integer>().value, -1);
+    EXPECT_EQ(m.find("k9"), nullptr);
+  }
+  ast::ExprMap m;
+  m.insert_or_assign("a", num(1));
+  m.insert_or_assign("a", num(2));
+  EXPECT_EQ(m.size(), 1u);
+  EXPECT_EQ(m.find("a")->as<Expr::Integer>().value, 2);
+}
+
+TEST(SyntaxTree, LongChainsCopyAndReleaseOnASmallStack) {
+  static constexpr int kLength = 300000;
+  on_small_stack([] {
+    // a + 1 + 2 + ... folded from the left, and a.k.k.k... and NOT NOT ... x.
+    Expr sum = var("a");
+    for (int i = 0; i < kLength; ++i) sum = Expr::binary(ExprKind::Add, std::move(sum), num(i));
+    Expr path = var("n");
+    for (int i = 0; i < kLength; ++i) path = Expr(Expr::Property{std::move(path), "k"});
+    Expr nots = var("x");
+    for (int i = 0; i < kLength; ++i) nots = Expr::unary(ExprKind::Not, std::move(nots));
+    // A right-leaning chain through subscripts and slices too.
+    Expr mixed = var("m");
+    for (int i = 0; i < kLength; ++i) {
+      if (i % 2) {
+        mixed = Expr(Expr::Subscript{var("i"), std::move(mixed)});
+      } else {
+        Expr::Slice s;
+        s.object = var("o");
+        s.start.emplace(std::move(mixed));
+        mixed = Expr(std::move(s));
+      }
+    }
+    Expr sum_copy = sum;
+    Expr path_copy = path;
+    Expr nots_copy = nots;
+    Expr mixed_copy = mixed;
+    int depth = 0;
+    for (const Expr* e = &sum_copy; e->kind() == ExprKind::Add; e = e->as_binary()->left.get()) ++depth;
+    EXPECT_EQ(depth, kLength);
+    depth = 0;
+    for (const Expr* e = &path_copy; e->is<Expr::Property>(); e = e->as<Expr::Property>().object.get()) ++depth;
+    EXPECT_EQ(depth, kLength);
+    // Copies inside containers and boxes go the same way.
+    std::vector<Expr> many{sum, nots};
+    ast::Box<Expr> boxed(mixed);
+    ast::Box<Expr> boxed_copy = boxed;
+    EXPECT_EQ(boxed_copy->kind(), mixed.kind());
+  });
+}
+
+}  // namespace
+}  // namespace tovrel
