@@ -28,6 +28,13 @@ struct GrammarError {
   std::string display() const;   // the six-line rendering
 };
 
+// The error for a parse that stopped at `offset` of `text`: line, column and
+// shown line computed from the text, the rule lists sorted and deduplicated.
+// A non-empty `limit_message` marks a stop at one of the parser's limits.
+GrammarError make_grammar_error(std::string_view text, std::uint32_t offset,
+                                std::vector<Rule> expected, std::vector<Rule> unexpected,
+                                std::string_view limit_message);
+
 struct CypherParser {
   // The returned tree refers to `text`, which must outlive it.
   static Result<RuleTree, GrammarError> parse(Rule start, std::string_view text);

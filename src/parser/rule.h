@@ -1,5 +1,6 @@
 #pragma once
-// The grammar's rule enumeration, expanded from rules.def.
+// The grammar's rule enumeration, expanded from rules.def (which also holds
+// each rule's expression; see parser/grammar.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -10,26 +11,31 @@ namespace tovrel::parser {
 enum class RuleKind : std::uint8_t { Normal, Atomic, SilentAtomic };
 
 enum class Rule : std::uint8_t {
-#define RULE(name, kind) name,
+#define RULE(name, kind, expr) name,
 #include "parser/rules.def"
 #undef RULE
 };
 
 inline constexpr std::size_t kRuleCount = 0
-#define RULE(name, kind) +1
+#define RULE(name, kind, expr) +1
 #include "parser/rules.def"
 #undef RULE
     ;
 static_assert(kRuleCount == 109);
 
 namespace detail {
+// The rule's name as written in the grammar: an enumerator that would clash
+// with a C++ keyword carries a trailing underscore that the name drops.
+constexpr std::string_view rule_spelling(std::string_view id) {
+  return !id.empty() && id.back() == '_' ? id.substr(0, id.size() - 1) : id;
+}
 inline constexpr std::string_view kRuleNames[] = {
-#define RULE(name, kind) #name,
+#define RULE(name, kind, expr) rule_spelling(#name),
 #include "parser/rules.def"
 #undef RULE
 };
 inline constexpr RuleKind kRuleKinds[] = {
-#define RULE(name, kind) RuleKind::kind,
+#define RULE(name, kind, expr) RuleKind::kind,
 #include "parser/rules.def"
 #undef RULE
 };

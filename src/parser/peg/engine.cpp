@@ -1,0 +1,223 @@
+#include "parser/peg/engine.h"
+
+#include <cstring>
+
+namespace tovrel::parser::peg {
+
+std::uint32_t char_length(const char* s, std::uint32_t i, std::uint32_t n) noexcept {
+  auto b = static_cast<unsigned char>(s[i]);
+  std::uint32_t len = b < 0xC2 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 1;
+  if (len == 1 || n - i < len) return 1;
+  for (std::uint32_t k = 1; k < len; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  return len;
+}
+
+namespace {
+
+constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+}  // namespace
+
+Engine::Engine(const Program& grammar, std::string_view text, Limits limits, bool record)
+    : g_(grammar),
+      s_(text.data()),
+      n_(static_cast<std::uint32_t>(text.size())),
+      record_(record),
+      limits_(limits) {
+  positive_.reserve(32);
+  negative_.reserve(8);
+  nodes_.reserve(64 + text.size() / 3);
+}
+
+bool Engine::run(Rule start) { return invoke(start); }
+
+// WHITESPACE* (COMMENT WHITESPACE*)*, matched directly: the two silent rules
+// leave no nodes and are never recorded, so nothing but the position changes.
+void Engine::skip() {
+  std::uint32_t p = pos_;
+  for (;;) {
+    while (p < n_ && is_space(s_[p])) ++p;
+    if (n_ - p >= 2 && s_[p] == '/') {
+      if (s_[p + 1] == '/') {
+        const void* nl = std::memchr(s_ + p + 2, '\n', n_ - p - 2);
+        p = nl ? static_cast<std::uint32_t>(static_cast<const char*>(nl) - s_) + 1 : n_;
+        continue;
+      }
+      if (s_[p + 1] == '*') {
+        std::string_view rest(s_ + p + 2, n_ - p - 2);
+        std::size_t close = rest.find("*/");
+        if (close == std::string_view::npos) break;  // not a comment: left in place
+        p += 2 + static_cast<std::uint32_t>(close) + 2;
+        continue;
+      }
+    }
+    break;
+  }
+  pos_ = p;
+}
+
+bool Engine::stop(Stop why) {
+  if (stop_ == Stop::None) {
+    stop_ = why;
+    stop_offset_ = pos_;
+  }
+  return false;
+}
+
+void Engine::record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
+                    std::size_t noted_neg) {
+  if (at < attempt_) return;
+  if (at == attempt_) {
+    // A single attempt recorded inside this rule at the same offset stands for it;
+    // several give way to the rule itself.
+    if (positive_.size() + negative_.size() == noted_pos + noted_neg + 1) return;
+    positive_.resize(noted_pos);
+    negative_.resize(noted_neg);
+  } else {
+    positive_.clear();
+    negative_.clear();
+    attempt_ = at;
+  }
+  list.push_back(rule);
+}
+
+bool Engine::invoke(Rule rule) {
+  if (stop_ != Stop::None) return false;
+  if (++work_ > limits_.max_work) return stop(Stop::Work);
+  if (depth_ >= limits_.max_depth) return stop(Stop::Depth);
+
+  const RuleKind kind = rule_kind(rule);
+  const std::uint32_t at = pos_;
+  const bool counted = !atomic_ && kind != RuleKind::SilentAtomic;
+  const bool makes_node = counted && mode_ == Mode::None;
+  std::size_t noted_pos = 0, noted_neg = 0;
+  if (counted && record_ && at == attempt_) {
+    noted_pos = positive_.size();
+    noted_neg = negative_.size();
+  }
+  const auto index = static_cast<std::uint32_t>(nodes_.size());
+  if (makes_node) nodes_.push_back(RuleNode{rule, at, at, 0});
+
+  const bool was_atomic = atomic_;
+  if (kind != RuleKind::Normal) atomic_ = true;
+  ++depth_;
+  const bool ok = match(g_.rule_expr[static_cast<std::size_t>(rule)]);
+  --depth_;
+  atomic_ = was_atomic;
+
+  if (ok) {
+    if (makes_node) {
+      RuleNode& node = nodes_[index];
+      node.end = pos_;
+      node.next = static_cast<std::uint32_t>(nodes_.size());
+    }
+  } else {
+    pos_ = at;
+    if (makes_node) nodes_.resize(index);
+  }
+  if (stop_ != Stop::None) return false;
+  if (counted && record_) {
+    if (mode_ == Mode::Negative) {
+      if (ok) record(negative_, rule, at, noted_pos, noted_neg);
+    } else if (!ok) {
+      record(positive_, rule, at, noted_pos, noted_neg);
+    }
+  }
+  return ok;
+}
+
+bool Engine::match(std::uint16_t id) {
+  const Expr& e = g_.exprs[id];
+  switch (e.op) {
+    case Op::Seq: {
+      const std::uint16_t* k = g_.kids.data() + e.a;
+      const std::uint16_t* const end = k + e.b;
+      const std::uint32_t start = pos_;
+      const std::size_t nodes = nodes_.size();
+      if (!match(*k)) return false;
+      for (++k; k != end; ++k) {
+        if (!atomic_ && !g_.exprs[*k].glued) skip();
+        if (!match(*k)) {
+          pos_ = start;
+          nodes_.resize(nodes);
+          return false;
+        }
+      }
+      return true;
+    }
+    case Op::Choice: {
+      const std::uint16_t* k = g_.kids.data() + e.a;
+      const std::uint16_t* const end = k + e.b;
+      for (; k != end; ++k) {
+        if (match(*k)) return true;
+        if (stop_ != Stop::None) return false;
+      }
+      return false;
+    }
+    case Op::Opt:
+      return match(e.a) || stop_ == Stop::None;
+    case Op::Plus:
+      if (!match(e.a)) return false;
+      // e+ is e e*: the skip after the first e stays even when no second follows.
+      if (!atomic_) skip();
+      [[fallthrough]];
+    case Op::Star: {
+      if (!match(e.a)) return stop_ == Stop::None;
+      for (;;) {
+        const std::uint32_t before = pos_;
+        if (!atomic_) skip();
+        if (!match(e.a)) {
+          pos_ = before;
+          return stop_ == Stop::None;
+        }
+        if (pos_ == before) return true;  // an empty repetition would repeat forever
+      }
+    }
+    case Op::Not:
+    case Op::And: {
+      const Mode saved = mode_;
+      if (e.op == Op::Not)
+        mode_ = saved == Mode::Negative ? Mode::Positive : Mode::Negative;
+      else if (saved != Mode::Negative)
+        mode_ = Mode::Positive;
+      const std::uint32_t start = pos_;
+      const bool ok = match(e.a);
+      pos_ = start;
+      mode_ = saved;
+      if (stop_ != Stop::None) return false;
+      return e.op == Op::Not ? !ok : ok;
+    }
+    case Op::Lit: {
+      if (n_ - pos_ < e.b || std::memcmp(s_ + pos_, g_.chars.data() + e.a, e.b) != 0) return false;
+      pos_ += e.b;
+      return true;
+    }
+    case Op::LitI: {
+      if (n_ - pos_ < e.b) return false;
+      const char* lit = g_.chars.data() + e.a;
+      for (std::uint32_t k = 0; k < e.b; ++k)
+        if (lower(s_[pos_ + k]) != lit[k]) return false;
+      pos_ += e.b;
+      return true;
+    }
+    case Op::Class:
+      if (pos_ < n_ && g_.classes[e.a].has(static_cast<unsigned char>(s_[pos_]))) {
+        ++pos_;
+        return true;
+      }
+      return false;
+    case Op::Any:
+      if (pos_ >= n_) return false;
+      pos_ += char_length(s_, pos_, n_);
+      return true;
+    case Op::Ref:
+      return invoke(static_cast<Rule>(e.a));
+    case Op::Soi:
+      return pos_ == 0;
+  }
+  return false;
+}
+
+}  // namespace tovrel::parser::peg

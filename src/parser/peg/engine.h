@@ -1,0 +1,72 @@
+#pragma once
+// The matcher that runs a compiled grammar over one text: ordered choice,
+// greedy repetition, lookahead, the implicit skip of whitespace and comments
+// in normal rules, the flat rule tree, the expected/unexpected rule lists at
+// the attempt offset, and the two limits (rule nesting depth, work budget).
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "parser/peg/program.h"
+#include "parser/rule.h"
+#include "parser/rule_tree.h"
+
+namespace tovrel::parser::peg {
+
+struct Limits {
+  std::uint32_t max_depth;  // rule invocations open at once
+  std::uint64_t max_work;   // rule invocations in the whole parse
+};
+
+enum class Stop : std::uint8_t { None, Depth, Work };
+
+class Engine {
+ public:
+  // `record` selects full bookkeeping of the attempted rules; without it the
+  // parse is the same but yields no expected/unexpected lists on failure.
+  Engine(const Program& grammar, std::string_view text, Limits limits, bool record);
+
+  // Matches `start` at offset 0; true when it matched.
+  bool run(Rule start);
+
+  std::vector<RuleNode>& nodes() { return nodes_; }
+  std::uint32_t attempt_offset() const { return attempt_; }
+  const std::vector<Rule>& positive() const { return positive_; }
+  const std::vector<Rule>& negative() const { return negative_; }
+  Stop stopped() const { return stop_; }
+  std::uint32_t stop_offset() const { return stop_offset_; }
+  std::uint64_t work() const { return work_; }
+
+ private:
+  enum class Mode : std::uint8_t { None, Positive, Negative };
+
+  bool match(std::uint16_t expr);
+  bool invoke(Rule rule);
+  void skip();
+  bool stop(Stop why);
+  void record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
+              std::size_t noted_neg);
+
+  const Program& g_;
+  const char* s_;
+  std::uint32_t n_;
+  std::uint32_t pos_ = 0;
+  bool atomic_ = false;
+  bool record_;
+  Mode mode_ = Mode::None;
+  Stop stop_ = Stop::None;
+  std::uint32_t stop_offset_ = 0;
+  std::uint32_t attempt_ = 0;
+  std::uint32_t depth_ = 0;
+  std::uint64_t work_ = 0;
+  Limits limits_;
+  std::vector<Rule> positive_, negative_;
+  std::vector<RuleNode> nodes_;
+};
+
+// Length in bytes of the character that starts at s[i] (i < n): a well-formed
+// UTF-8 sequence as a whole, any other byte on its own.
+std::uint32_t char_length(const char* s, std::uint32_t i, std::uint32_t n) noexcept;
+
+}  // namespace tovrel::parser::peg
