@@ -31,7 +31,10 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   nodes_.reserve(64 + text.size() / 3);
 }
 
-bool Engine::run(Rule start) { return invoke(start); }
+bool Engine::run(Rule start, std::uint32_t from) {
+  pos_ = from;
+  return invoke(start);
+}
 
 // WHITESPACE* (COMMENT WHITESPACE*)*, matched directly: the two silent rules
 // leave no nodes and are never recorded, so nothing but the position changes.

@@ -27,8 +27,15 @@ class Engine {
   // parse is the same but yields no expected/unexpected lists on failure.
   Engine(const Program& grammar, std::string_view text, Limits limits, bool record);
 
-  // Matches `start` at offset 0; true when it matched.
-  bool run(Rule start);
+  // Matches `start` at offset `from` (normally 0); true when it matched.
+  bool run(Rule start, std::uint32_t from = 0);
+  std::uint32_t position() const { return pos_; }
+  // Where the implicit skip that starts at `from` ends.
+  std::uint32_t skip_end(std::uint32_t from) {
+    pos_ = from;
+    skip();
+    return pos_;
+  }
 
   std::vector<RuleNode>& nodes() { return nodes_; }
   std::uint32_t attempt_offset() const { return attempt_; }

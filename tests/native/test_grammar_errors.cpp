@@ -1,0 +1,133 @@
+// Syntax errors: position, shown line, message and the six-line rendering.
+#include <gtest/gtest.h>
+
+#include "test_grammar_util.h"
+
+namespace tovrel::parser {
+namespace {
+
+using testing::parse_cypher;
+
+struct ErrorCase {
+  const char* query;
+  std::uint32_t line, column;
+  const char* message;
+};
+
+TEST(GrammarErrors, PositionsAndMessages) {
+  const ErrorCase cases[] = {
+      {"", 1, 1, "expected statement"},
+      {"// hello", 1, 9, "expected statement"},
+      {"\n\n\n\n\n\n\n\n\n", 10, 1, "expected statement"},
+      {"\t", 1, 2, "expected statement"},
+      {"/* never closed", 1, 1, "expected statement"},
+      // Not skipped as a comment: the slash divides and the star is no operand.
+      {"RETURN 1 /* never closed", 1, 11, "expected atom"},
+      {"\r\n\r\n", 3, 1, "expected statement"},
+      {"\r\r", 1, 3, "expected statement"},
+      {"/* \xC3\xA9 */ \xC3\xA9", 1, 9, "expected statement"},
+      {"MATCH (n RETURN n", 1, 10, "expected node_labels or properties"},
+      {"MATCH (match) RETURN 1", 1, 8, "expected node_labels, properties, or variable"},
+      {"RETURN a b", 1, 10,
+       "expected EOI, union_clause, order_clause, skip_clause, limit_clause, or_kw, xor_kw, and_kw, "
+       "comparison_op, or postfix_op"},
+      {"RETURN x IS", 1, 10,
+       "expected EOI, union_clause, order_clause, skip_clause, limit_clause, or_kw, xor_kw, and_kw, "
+       "comparison_op, or postfix_op"},
+      {"MATCH (n) WHERE RETURN n", 1, 17, "expected not_expr"},
+      {"RETURN 1 +", 1, 11, "expected atom"},
+      {"RETURN NOT", 1, 11, "expected not_kw or atom"},
+      {"RETURN CASE WHEN (x > 1) THEN 'a' END", 1, 26,
+       "expected or_kw, xor_kw, and_kw, comparison_op, or postfix_op"},
+      {"RETURN 1;;", 1, 10, "expected EOI"},
+      {"RETURN 1; RETURN 2", 1, 11, "expected EOI"},
+      {"MATCH (n)\nRETURN n,\n", 3, 1, "expected not_expr"},
+      {"MATCH (n)\r\nWHERE n.x = 1\r\nRETRUN n", 3, 1,
+       "expected EOI, union_clause, reading_clause, updating_clause, with_clause, return_clause, or_kw, "
+       "xor_kw, and_kw, comparison_op, or postfix_op"},
+      {"RETURN '\xE6\x97\xA5\xE6\x9C\xAC' x", 1, 13,
+       "expected EOI, union_clause, order_clause, skip_clause, limit_clause, or_kw, xor_kw, and_kw, "
+       "comparison_op, or postfix_op"},
+  };
+  for (const ErrorCase& c : cases) {
+    auto r = parse_cypher(c.query);
+    ASSERT_FALSE(r.ok()) << c.query;
+    const GrammarError& e = r.error();
+    EXPECT_EQ(e.line, c.line) << c.query;
+    EXPECT_EQ(e.column, c.column) << c.query;
+    EXPECT_EQ(e.message(), c.message) << c.query;
+    EXPECT_TRUE(e.limit_message.empty());
+  }
+}
+
+TEST(GrammarErrors, OffsetsAreBytesColumnsAreCharacters) {
+  auto r = parse_cypher("/* \xC3\xA9 */ \xC3\xA9");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().offset, 9u);
+  EXPECT_EQ(r.error().column, 9u);
+}
+
+struct Rendering {
+  const char* query;
+  const char* display;
+};
+
+TEST(GrammarErrors, SixLineRenderings) {
+  const Rendering cases[] = {
+      {"", " --> 1:1\n  |\n1 | \n  | ^---\n  |\n  = expected statement"},
+      {"// hello", " --> 1:9\n  |\n1 | // hello\n  |         ^---\n  |\n  = expected statement"},
+      {"\n\n\n\n\n\n\n\n\n", "  --> 10:1\n   |\n10 | \n   | ^---\n   |\n   = expected statement"},
+      {"\t", " --> 1:2\n  |\n1 | \t\n  | \t^---\n  |\n  = expected statement"},
+      // When the error is not at a line break, line breaks are dropped from the shown line.
+      {"RETURN 1 2\r\n", " --> 1:10\n  |\n1 | RETURN 1 2\n  |          ^---\n  |\n"
+                         "  = expected EOI, union_clause, order_clause, skip_clause, limit_clause, or_kw, "
+                         "xor_kw, and_kw, comparison_op, or postfix_op"},
+      {"RETURN\t1\t2", " --> 1:10\n  |\n1 | RETURN\t1\t2\n  |       \t \t^---\n  |\n"
+                       "  = expected EOI, union_clause, order_clause, skip_clause, limit_clause, or_kw, "
+                       "xor_kw, and_kw, comparison_op, or postfix_op"},
+      {"MATCH (n)\nRETURN n,\n", " --> 3:1\n  |\n3 | \n  | ^---\n  |\n  = expected not_expr"},
+  };
+  for (const Rendering& c : cases) {
+    auto r = parse_cypher(c.query);
+    ASSERT_FALSE(r.ok()) << c.query;
+    EXPECT_EQ(r.error().display(), c.display) << c.query;
+  }
+}
+
+TEST(GrammarErrors, LineBreakAtTheErrorIsShownAsMarks) {
+  // The skip never stops at a line break, so only a start rule other than
+  // cypher can fail right at one.
+  auto r = CypherParser::parse(Rule::variable, "\r\nx");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().display(),
+            " --> 1:1\n  |\n1 | \xE2\x90\x8D\xE2\x90\x8A\n  | ^---\n  |\n  = expected variable");
+  r = CypherParser::parse(Rule::variable, "\nx\r\n");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().line_text, "\xE2\x90\x8A");
+}
+
+TEST(GrammarErrors, MessageForms) {
+  GrammarError e;
+  EXPECT_EQ(e.message(), "unknown parsing error");
+  e.unexpected = {Rule::keyword};
+  EXPECT_EQ(e.message(), "unexpected keyword");
+  e.expected = {Rule::EOI, Rule::atom};
+  EXPECT_EQ(e.message(), "unexpected keyword; expected EOI or atom");
+  e.unexpected = {Rule::variable, Rule::identifier};
+  e.expected = {Rule::EOI, Rule::cypher, Rule::atom};
+  EXPECT_EQ(e.message(), "unexpected variable or identifier; expected EOI, cypher, or atom");
+  e.limit_message = "query too complex to parse";
+  EXPECT_EQ(e.message(), "query too complex to parse");
+}
+
+TEST(GrammarErrors, ShownLineIsTheLineOfTheError) {
+  auto r = parse_cypher("MATCH (n)\nWHERE n.x = 1 RETURN n n\nLIMIT 1");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().line, 2u);
+  EXPECT_EQ(r.error().column, 24u);
+  EXPECT_EQ(r.error().line_text, "WHERE n.x = 1 RETURN n n");
+  EXPECT_EQ(r.error().offset, 33u);
+}
+
+}  // namespace
+}  // namespace tovrel::parser
