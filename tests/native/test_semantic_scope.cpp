@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "validator/semantic/scope.h"
+
+using tovrel::validator::Scope;
+using SV = std::vector<std::string_view>;
+
+namespace {
+SV names_of(const Scope& s, std::string_view var) {
+  const Scope::Entry* e = s.find(var);
+  return e ? e->names : SV{"<unbound>"};
+}
+}  // namespace
+
+TEST(Scope, BindingRules) {
+  std::vector<std::string> aa = {"A", "A"}, ab = {"A", "B"}, c = {"C"};
+  Scope s;
+  s.bind_names("n", aa);
+  EXPECT_EQ(names_of(s, "n"), (SV{"A", "A"}));  // first binding keeps duplicates
+  s.bind_names("n", ab);
+  EXPECT_EQ(names_of(s, "n"), (SV{"A", "A", "B"}));  // later ones append only new names
+  s.bind_names("m", {});
+  EXPECT_EQ(names_of(s, "m"), SV{});
+  s.bind_plain("n");
+  EXPECT_EQ(names_of(s, "n"), SV{});  // plain binding drops the labels
+  s.bind_names("n", c);
+  EXPECT_FALSE(s.bind_local("n"));
+  EXPECT_EQ(names_of(s, "n"), (SV{"C"}));  // a local over a bound name leaves it alone
+  EXPECT_TRUE(s.bind_local("x"));
+  s.erase("x");
+  EXPECT_FALSE(s.contains("x"));
+  EXPECT_TRUE(s.contains("n"));
+  EXPECT_TRUE(s.contains("m"));
+  EXPECT_FALSE(s.contains("N"));  // byte for byte
+}
+
+TEST(Scope, LargeScopesStayConsistentAcrossTheIndexThreshold) {
+  // Names must outlive the scope: they are views.
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("v" + std::to_string(i));
+  std::vector<std::string> label = {"L"};
+  Scope s;
+  for (int i = 0; i < 200; ++i) s.bind_names(names[i], label);
+  EXPECT_EQ(s.size(), 200u);
+  for (int i = 0; i < 200; i += 2) s.erase(names[i]);
+  EXPECT_EQ(s.size(), 100u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(s.contains(names[i]), i % 2 == 1) << i;
+  Scope copy = s;
+  for (int i = 1; i < 200; i += 2) copy.erase(names[i]);
+  EXPECT_EQ(copy.size(), 0u);
+  EXPECT_EQ(s.size(), 100u);
+  for (int i = 1; i < 200; i += 2) EXPECT_EQ(names_of(s, names[i]), (SV{"L"}));
+  s.clear();
+  EXPECT_FALSE(s.contains(names[1]));
+  s.bind_plain(names[3]);
+  EXPECT_TRUE(s.contains(names[3]));
+}
