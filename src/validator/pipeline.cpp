@@ -1,0 +1,43 @@
+// Tovrel::validate: parse, check, assemble the result and the corrected query.
+
+#include <utility>
+#include <variant>
+
+#include "parser/parse.h"
+#include "validator/fixed_query.h"
+#include "validator/semantic/semantic_validator.h"
+#include "validator/tovrel.h"
+
+namespace tovrel::validator {
+
+ValidationResult Tovrel::validate(std::string_view query) const {
+  ValidationResult result;
+  auto parsed = parser::parse_with_detail(query);
+  if (!parsed) {
+    parser::ParseErrorDetail& detail = parsed.error();
+    std::optional<Position> position;
+    if (detail.position) position = Position{detail.position->first, detail.position->second};
+    result.errors.push_back(detail.message);
+    result.syntax_errors.push_back(detail.message);
+    result.diagnostics.push_back(ValidationDiagnostic{DiagnosticCode::ParseError, Severity::Error,
+                                                      std::move(detail.message), std::nullopt,
+                                                      position});
+    result.is_valid = false;
+    return result;
+  }
+
+  SemanticValidator checker(schema_);
+  // A standalone procedure call is not checked (and no parse produces one).
+  if (const auto* regular = std::get_if<ast::CypherQuery::Regular>(&parsed->node)) {
+    checker.validate_regular_query(regular->query);
+  }
+  result.semantic_errors = std::move(checker.errors);
+  result.errors = result.semantic_errors;
+  result.warnings = std::move(checker.warnings);
+  result.diagnostics = std::move(checker.diagnostics);
+  result.is_valid = result.errors.empty();
+  if (!result.is_valid) result.fixed_query = build_fixed_query(query, result.diagnostics);
+  return result;
+}
+
+}  // namespace tovrel::validator

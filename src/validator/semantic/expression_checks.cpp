@@ -1,0 +1,338 @@
+// Expression checks: unbound variables, properties of bound variables, the
+// known functions, aggregates, pagination literals and projection names.
+//
+// The walk recurses along the tree. The builders bound expression depth, and
+// the longest chains (postfix lookups, the right operand, unary operators)
+// are followed in a loop rather than by recursion.
+
+#include <charconv>
+
+#include "validator/semantic/functions.h"
+#include "validator/semantic/name_set.h"
+#include "validator/semantic/semantic_validator.h"
+
+namespace tovrel::validator {
+
+using ast::Expr;
+using ast::ExprKind;
+
+namespace {
+
+std::string decimal(std::size_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string expected_arity(const KnownFunction& f) {
+  if (!f.max_args) return "at least " + decimal(f.min_args);
+  if (*f.max_args == f.min_args) return decimal(f.min_args);
+  return decimal(f.min_args) + "-" + decimal(*f.max_args);
+}
+
+// Runs `body` with `name` bound as a local variable: added when absent and
+// removed afterwards; an existing binding is left untouched.
+template <class F>
+void with_local(Scope& scope, std::string_view name, F&& body) {
+  const bool added = scope.bind_local(name);
+  body();
+  if (added) scope.erase(name);
+}
+
+}  // namespace
+
+void SemanticValidator::validate_expr(const Expr& expression) {
+  const Expr* e = &expression;
+  while (e) {
+    const Expr* next = nullptr;
+    switch (e->kind()) {
+      case ExprKind::Integer:
+      case ExprKind::Float:
+      case ExprKind::String:
+      case ExprKind::Boolean:
+      case ExprKind::Null:
+      case ExprKind::Parameter:
+      case ExprKind::CountStar:
+        break;
+      case ExprKind::List:
+        for (const Expr& item : e->as<Expr::List>().items) validate_expr(item);
+        break;
+      case ExprKind::Map:
+        for (const ast::MapEntry& entry : e->as<Expr::Map>().entries) validate_expr(entry.value);
+        break;
+      case ExprKind::Variable: {
+        const std::string& name = e->as<Expr::Variable>().name;
+        if (!scope_.contains(name)) {
+          push_error(DiagnosticCode::UnboundVariable,
+                     format_message(DiagnosticCode::UnboundVariable, {name}), std::nullopt);
+        }
+        break;
+      }
+      case ExprKind::Property: {
+        const auto& p = e->as<Expr::Property>();
+        if (const auto* v = p.object->get_if<Expr::Variable>()) {
+          validate_property_access(v->name, std::span(&p.key, 1));
+        }
+        next = p.object.get();
+        break;
+      }
+      case ExprKind::Subscript: {
+        const auto& s = e->as<Expr::Subscript>();
+        validate_expr(*s.object);
+        next = s.index.get();
+        break;
+      }
+      case ExprKind::Slice: {
+        const auto& s = e->as<Expr::Slice>();
+        validate_expr(*s.object);
+        if (s.start) validate_expr(**s.start);
+        if (s.end) next = s.end->get();
+        break;
+      }
+      case ExprKind::FunctionCall: {
+        const auto& call = e->as<Expr::FunctionCall>();
+        validate_function_call(call);
+        for (const Expr& arg : call.args) validate_expr(arg);
+        break;
+      }
+      case ExprKind::Case: {
+        const auto& c = e->as<Expr::Case>();
+        if (c.subject) validate_expr(**c.subject);
+        for (const ast::CaseWhen& w : c.whens) {
+          validate_expr(w.when);
+          validate_expr(w.then);
+        }
+        if (c.else_expr) next = c.else_expr->get();
+        break;
+      }
+      case ExprKind::ListComprehension: {
+        const auto& c = e->as<Expr::ListComprehension>();
+        validate_expr(*c.list);
+        with_local(scope_, c.variable, [&] {
+          if (c.predicate) validate_expr(**c.predicate);
+          if (c.projection) validate_expr(**c.projection);
+        });
+        break;
+      }
+      case ExprKind::AllOf:
+      case ExprKind::AnyOf:
+      case ExprKind::NoneOf:
+      case ExprKind::SingleOf: {
+        const auto& q = *e->as_quantifier();
+        validate_expr(*q.list);
+        with_local(scope_, q.variable, [&] {
+          if (q.predicate) validate_expr(**q.predicate);
+        });
+        break;
+      }
+      case ExprKind::Reduce: {
+        const auto& r = e->as<Expr::Reduce>();
+        validate_expr(*r.init);
+        validate_expr(*r.list);
+        with_local(scope_, r.accumulator, [&] {
+          with_local(scope_, r.variable, [&] { validate_expr(*r.expression); });
+        });
+        break;
+      }
+      case ExprKind::ShortestPath:
+        // Checked like a pattern; binds nothing.
+        validate_element(*e->as<Expr::ShortestPath>().pattern);
+        break;
+      case ExprKind::PatternComprehension:
+        validate_pattern_comprehension(e->as<Expr::PatternComprehension>());
+        break;
+      case ExprKind::Exists: {
+        const ast::ExistsSubquery& sub = *e->as<Expr::Exists>().subquery;
+        if (const auto* p = std::get_if<ast::ExistsSubquery::Pattern>(&sub.node)) {
+          // The pattern's variables would be bound on a copy of the scope that
+          // is then dropped, and the pattern checks do not read the scope, so
+          // the bindings are left out.
+          validate_pattern(p->pattern.parts);
+        } else {
+          validate_subquery_expr(std::get<ast::ExistsSubquery::Query>(sub.node).query);
+        }
+        break;
+      }
+      case ExprKind::CountSubquery:
+        validate_subquery_expr(*e->as<Expr::CountSubquery>().query);
+        break;
+      case ExprKind::CollectSubquery:
+        validate_subquery_expr(*e->as<Expr::CollectSubquery>().query);
+        break;
+      default:
+        if (const auto* b = e->as_binary()) {
+          validate_expr(*b->left);
+          next = b->right.get();
+        } else if (const auto* u = e->as_unary()) {
+          next = u->operand.get();
+        }
+        break;
+    }
+    e = next;
+  }
+}
+
+void SemanticValidator::validate_pattern_comprehension(
+    const Expr::PatternComprehension& comprehension) {
+  Scope saved = scope_;
+  collect_element_bindings(*comprehension.pattern);
+  validate_element(*comprehension.pattern);
+  if (comprehension.predicate) validate_expr(**comprehension.predicate);
+  validate_expr(*comprehension.projection);
+  scope_ = std::move(saved);
+}
+
+void SemanticValidator::validate_subquery_expr(const ast::RegularQuery& query) {
+  // Sees the enclosing variables; nothing bound inside stays bound.
+  Scope saved = scope_;
+  validate_regular_query(query);
+  scope_ = std::move(saved);
+}
+
+void SemanticValidator::validate_function_call(const Expr::FunctionCall& call) {
+  const KnownFunction* f = find_function(call.name);
+  if (!f) {
+    push_warning(DiagnosticCode::UnknownFunction,
+                 format_message(DiagnosticCode::UnknownFunction, {call.name}));
+    return;
+  }
+  const std::size_t n = call.args.size();
+  if (n < f->min_args || (f->max_args && n > *f->max_args)) {
+    push_error(DiagnosticCode::WrongArity,
+               format_message(DiagnosticCode::WrongArity, {call.name, expected_arity(*f), decimal(n)}),
+               std::nullopt);
+  }
+  if (call.distinct && !f->aggregate) {
+    push_warning(DiagnosticCode::DistinctOnNonAggregate,
+                 format_message(DiagnosticCode::DistinctOnNonAggregate, {call.name}));
+  }
+  if (f->numeric_aggregate) {
+    for (const Expr& arg : call.args) {
+      if (arg.is<Expr::String>()) {
+        push_error(DiagnosticCode::AggregateStringArg,
+                   format_message(DiagnosticCode::AggregateStringArg, {call.name}), std::nullopt);
+      }
+    }
+  }
+}
+
+void SemanticValidator::validate_property_access(std::string_view variable,
+                                                 std::span<const std::string> keys) {
+  const Scope::Entry* entry = scope_.find(variable);
+  if (!entry) return;  // reported as unbound by the variable check
+  // Recording findings never changes the scope, so the entry stays valid.
+  for (std::string_view name : entry->names) {
+    if (const PropertySet* props = schema_.find_node(name)) {
+      for (const std::string& key : keys) {
+        if (props->contains(key)) continue;
+        auto candidates = schema_.node_properties(name);
+        push_error(DiagnosticCode::UnknownNodePropertyOnVar,
+                   format_message(DiagnosticCode::UnknownNodePropertyOnVar,
+                                  {key, variable, name, property_suffix(key, candidates)}),
+                   property_suggestion(key, candidates));
+      }
+    } else if (const RelationshipDef* rel = schema_.find_rel(name)) {
+      for (const std::string& key : keys) {
+        if (rel->properties.contains(key)) continue;
+        auto candidates = schema_.rel_properties(name);
+        push_error(DiagnosticCode::UnknownRelPropertyOnVar,
+                   format_message(DiagnosticCode::UnknownRelPropertyOnVar,
+                                  {key, variable, name, property_suffix(key, candidates)}),
+                   property_suggestion(key, candidates));
+      }
+    }
+    // An undeclared label or type was reported where it was written.
+  }
+}
+
+void SemanticValidator::validate_pagination_expr(const Expr& expression, std::string_view clause) {
+  DiagnosticCode code;
+  switch (expression.kind()) {
+    case ExprKind::Float: code = DiagnosticCode::PaginationTypeFloat; break;
+    case ExprKind::String: code = DiagnosticCode::PaginationTypeString; break;
+    case ExprKind::Boolean: code = DiagnosticCode::PaginationTypeBool; break;
+    case ExprKind::Null: code = DiagnosticCode::PaginationTypeNull; break;
+    default: validate_expr(expression); return;
+  }
+  push_error(code, format_message(code, {clause}), std::nullopt);
+}
+
+void SemanticValidator::check_alias_uniqueness(std::span<const ast::ReturnItem> items) {
+  NameSet seen;
+  for (const ast::ReturnItem& item : items) {
+    std::string_view name;
+    if (item.alias) {
+      name = *item.alias;
+    } else if (const auto* v = item.expression.get_if<Expr::Variable>()) {
+      name = v->name;
+    } else {
+      continue;
+    }
+    if (!seen.insert(name)) {
+      push_error(DiagnosticCode::DuplicateProjectionName,
+                 format_message(DiagnosticCode::DuplicateProjectionName, {name}), std::nullopt);
+    }
+  }
+}
+
+bool SemanticValidator::contains_aggregate(const Expr& expression) {
+  const Expr* e = &expression;
+  while (e) {
+    const Expr* next = nullptr;
+    switch (e->kind()) {
+      case ExprKind::CountStar:
+        return true;
+      case ExprKind::FunctionCall: {
+        const auto& call = e->as<Expr::FunctionCall>();
+        const KnownFunction* f = find_function(call.name);
+        if (f && f->aggregate) return true;
+        for (const Expr& arg : call.args) {
+          if (contains_aggregate(arg)) return true;
+        }
+        break;
+      }
+      case ExprKind::List:
+        for (const Expr& item : e->as<Expr::List>().items) {
+          if (contains_aggregate(item)) return true;
+        }
+        break;
+      case ExprKind::Map:
+        for (const ast::MapEntry& entry : e->as<Expr::Map>().entries) {
+          if (contains_aggregate(entry.value)) return true;
+        }
+        break;
+      case ExprKind::Property:
+        next = e->as<Expr::Property>().object.get();
+        break;
+      case ExprKind::Subscript: {
+        const auto& s = e->as<Expr::Subscript>();
+        if (contains_aggregate(*s.object)) return true;
+        next = s.index.get();
+        break;
+      }
+      case ExprKind::Case: {
+        const auto& c = e->as<Expr::Case>();
+        if (c.subject && contains_aggregate(**c.subject)) return true;
+        for (const ast::CaseWhen& w : c.whens) {
+          if (contains_aggregate(w.when) || contains_aggregate(w.then)) return true;
+        }
+        if (c.else_expr) next = c.else_expr->get();
+        break;
+      }
+      default:
+        // Slices, comprehensions, quantifiers, REDUCE, pattern forms and
+        // sub-queries are not looked into.
+        if (const auto* b = e->as_binary()) {
+          if (contains_aggregate(*b->left)) return true;
+          next = b->right.get();
+        } else if (const auto* u = e->as_unary()) {
+          next = u->operand.get();
+        }
+        break;
+    }
+    e = next;
+  }
+  return false;
+}
+
+}  // namespace tovrel::validator

@@ -1,0 +1,172 @@
+// Pattern checks against the schema: labels, relationship types, inline
+// property keys, relationship endpoints, and the cost warnings of MATCH.
+
+#include <algorithm>
+
+#include "validator/semantic/name_set.h"
+#include "validator/semantic/semantic_validator.h"
+
+namespace tovrel::validator {
+
+using ast::MapOrParam;
+
+namespace {
+
+const ast::ExprMap* inline_map(const std::optional<MapOrParam>& properties) {
+  if (!properties) return nullptr;
+  const auto* m = std::get_if<MapOrParam::Map>(&properties->node);
+  return m ? &m->entries : nullptr;
+}
+
+}  // namespace
+
+void SemanticValidator::validate_pattern(std::span<const ast::PatternPart> parts) {
+  for (const ast::PatternPart& part : parts) validate_element(part.element);
+}
+
+void SemanticValidator::validate_element(const ast::PatternElement& element) {
+  validate_node_pattern(element.start);
+  const ast::NodePattern* before = &element.start;
+  for (const auto& step : element.chain) {
+    validate_rel_pattern_with_endpoints(step.relationship, before->labels, step.node.labels);
+    validate_node_pattern(step.node);
+    before = &step.node;
+  }
+}
+
+void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
+  for (const std::string& label : node.labels) {
+    if (schema_.has_node_label(label)) continue;
+    push_error(DiagnosticCode::UnknownNodeLabel,
+               format_message(DiagnosticCode::UnknownNodeLabel,
+                              {label, label_suffix(label, node_labels())}),
+               label_suggestion(label, node_labels()));
+  }
+  const ast::ExprMap* map = inline_map(node.properties);
+  if (!map || node.labels.empty()) return;
+  for (const ast::MapEntry& entry : *map) {
+    for (const std::string& label : node.labels) {
+      const PropertySet* props = schema_.find_node(label);
+      if (!props || props->contains(entry.key)) continue;  // unknown labels: already E201
+      auto candidates = schema_.node_properties(label);
+      push_error(DiagnosticCode::UnknownNodeProperty,
+                 format_message(DiagnosticCode::UnknownNodeProperty,
+                                {entry.key, label, property_suffix(entry.key, candidates)}),
+                 property_suggestion(entry.key, candidates));
+    }
+  }
+}
+
+void SemanticValidator::validate_rel_pattern_with_endpoints(
+    const ast::RelationshipPattern& relationship, std::span<const std::string> before,
+    std::span<const std::string> after) {
+  const ast::ExprMap* map = inline_map(relationship.properties);
+  for (const std::string& type : relationship.types) {
+    const RelationshipDef* def = schema_.find_rel(type);
+    if (!def) {
+      push_error(DiagnosticCode::UnknownRelType,
+                 format_message(DiagnosticCode::UnknownRelType,
+                                {type, label_suffix(type, rel_types())}),
+                 label_suggestion(type, rel_types()));
+      continue;
+    }
+    if (map) {
+      for (const ast::MapEntry& entry : *map) {
+        if (def->properties.contains(entry.key)) continue;
+        auto candidates = schema_.rel_properties(type);
+        push_error(DiagnosticCode::UnknownRelProperty,
+                   format_message(DiagnosticCode::UnknownRelProperty,
+                                  {entry.key, type, property_suffix(entry.key, candidates)}),
+                   property_suggestion(entry.key, candidates));
+      }
+    }
+    // Which written end is the source follows the arrow.
+    switch (relationship.direction) {
+      case ast::Direction::Outgoing:
+        check_endpoint_label(before, def->source, "source", type);
+        check_endpoint_label(after, def->target, "target", type);
+        break;
+      case ast::Direction::Incoming:
+        check_endpoint_label(after, def->source, "source", type);
+        check_endpoint_label(before, def->target, "target", type);
+        break;
+      case ast::Direction::Undirected:
+        break;
+    }
+  }
+}
+
+void SemanticValidator::check_endpoint_label(std::span<const std::string> labels,
+                                             std::string_view expected, std::string_view role,
+                                             std::string_view type) {
+  if (labels.empty()) return;
+  if (std::find(labels.begin(), labels.end(), expected) != labels.end()) return;
+  if (schema_.nodes.empty()) return;
+  const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {
+    return schema_.has_node_label(l);
+  });
+  if (!any_declared) return;  // undeclared labels are reported as such
+  std::string list;
+  for (const std::string& l : labels) {
+    if (!list.empty()) list += ", ";
+    list += ':';
+    list += l;
+  }
+  push_error(DiagnosticCode::WrongEndpointLabel,
+             format_message(DiagnosticCode::WrongEndpointLabel, {type, role, expected, list}),
+             std::nullopt);
+}
+
+void SemanticValidator::check_match_complexity(const ast::ReadingClause::Match& match) {
+  const auto& parts = match.pattern.parts;
+  if (!match.where_clause) {
+    const bool unlabeled = std::any_of(parts.begin(), parts.end(), [](const ast::PatternPart& p) {
+      if (p.element.start.labels.empty()) return true;
+      return std::any_of(p.element.chain.begin(), p.element.chain.end(),
+                         [](const auto& step) { return step.node.labels.empty(); });
+    });
+    if (unlabeled) {
+      push_warning(DiagnosticCode::UnlabeledFullScan,
+                   format_message(DiagnosticCode::UnlabeledFullScan, {}));
+    }
+  }
+  for (const ast::PatternPart& part : parts) {
+    for (const auto& step : part.element.chain) {
+      const auto& range = step.relationship.range;
+      if (range && !range->max_hops) {
+        push_warning(DiagnosticCode::UnboundedVarLength,
+                     format_message(DiagnosticCode::UnboundedVarLength, {}));
+      }
+    }
+  }
+}
+
+void SemanticValidator::check_cartesian_product(std::span<const ast::PatternPart> parts) {
+  if (parts.size() < 2) return;
+  // Only names written in this one pattern connect its parts.
+  NameSet seen;
+  bool first = true;
+  std::vector<std::string_view> names;
+  for (const ast::PatternPart& part : parts) {
+    names.clear();
+    if (part.variable) names.push_back(*part.variable);
+    if (part.element.start.variable) names.push_back(*part.element.start.variable);
+    for (const auto& step : part.element.chain) {
+      if (step.relationship.variable) names.push_back(*step.relationship.variable);
+      if (step.node.variable) names.push_back(*step.node.variable);
+    }
+    if (!first) {
+      const bool shared =
+          std::any_of(names.begin(), names.end(), [&](std::string_view n) { return seen.contains(n); });
+      if (!shared) {
+        push_warning(DiagnosticCode::CartesianProduct,
+                     format_message(DiagnosticCode::CartesianProduct, {}));
+        return;
+      }
+    }
+    first = false;
+    for (std::string_view n : names) seen.insert(n);
+  }
+}
+
+}  // namespace tovrel::validator

@@ -1,0 +1,96 @@
+#pragma once
+// The per-query semantic checker: walks one syntax tree against a schema,
+// keeping the variable scope, and records every finding in order.
+//
+// A validator borrows the schema and the tree; both must outlive it. The
+// scope and every name it records are views into the tree.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics.h"
+#include "parser/ast.h"
+#include "schema.h"
+#include "validator/semantic/scope.h"
+
+namespace tovrel::validator {
+
+class SemanticValidator {
+ public:
+  explicit SemanticValidator(const Schema& schema) : schema_(schema) {}
+
+  // Walks a query with its UNION branches on the current scope.
+  void validate_regular_query(const ast::RegularQuery& query);
+
+  // Findings, in the order the checks ran. `diagnostics` interleaves both
+  // kinds; the message lists agree with it in content and order.
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+  std::vector<ValidationDiagnostic> diagnostics;
+
+  const Scope& scope() const { return scope_; }
+
+ private:
+  // Recording.
+  void push_error(DiagnosticCode code, std::string message, std::optional<Suggestion> suggestion);
+  void push_warning(DiagnosticCode code, std::string message);
+
+  // Suggestion candidates, taken from the schema on first use.
+  std::span<const std::string_view> node_labels();
+  std::span<const std::string_view> rel_types();
+
+  // Scope filling; these report nothing.
+  void collect_reading_bindings(const ast::ReadingClause& clause);
+  void collect_updating_bindings(const ast::UpdatingClause& clause);
+  void collect_pattern_bindings(std::span<const ast::PatternPart> parts);
+  void collect_element_bindings(const ast::PatternElement& element);
+  void collect_node_bindings(const ast::NodePattern& node);
+  void collect_rel_bindings(const ast::RelationshipPattern& relationship);
+
+  // The clause walk.
+  void validate_single_query(const ast::SingleQuery& query);
+  void validate_part(std::span<const ast::ReadingClause> reading,
+                     std::span<const ast::UpdatingClause> updating);
+  void validate_multi_part(const ast::MultiPartQuery& query);
+  void validate_with_projection(const ast::WithClause& with);
+  void validate_return_clause(const ast::ReturnClause& clause);
+  void validate_reading_clause(const ast::ReadingClause& clause);
+  void validate_call_subquery(const ast::RegularQuery& query);
+  void validate_updating_clause(const ast::UpdatingClause& clause);
+  void validate_set_item(const ast::SetItem& item);
+  void validate_remove_item(const ast::RemoveItem& item);
+  void check_set_remove_labels(DiagnosticCode code, std::span<const std::string> labels);
+  void check_aggregate_context(const ast::Expr& expression, std::string_view context);
+
+  // Expression checks.
+  void validate_expr(const ast::Expr& expression);
+  void validate_function_call(const ast::Expr::FunctionCall& call);
+  void validate_property_access(std::string_view variable, std::span<const std::string> keys);
+  void validate_pagination_expr(const ast::Expr& expression, std::string_view clause);
+  void check_alias_uniqueness(std::span<const ast::ReturnItem> items);
+  void validate_pattern_comprehension(const ast::Expr::PatternComprehension& comprehension);
+  void validate_subquery_expr(const ast::RegularQuery& query);
+  static bool contains_aggregate(const ast::Expr& expression);
+
+  // Pattern checks.
+  void validate_pattern(std::span<const ast::PatternPart> parts);
+  void validate_element(const ast::PatternElement& element);
+  void validate_node_pattern(const ast::NodePattern& node);
+  void validate_rel_pattern_with_endpoints(const ast::RelationshipPattern& relationship,
+                                           std::span<const std::string> before,
+                                           std::span<const std::string> after);
+  void check_endpoint_label(std::span<const std::string> labels, std::string_view expected,
+                            std::string_view role, std::string_view type);
+  void check_match_complexity(const ast::ReadingClause::Match& match);
+  void check_cartesian_product(std::span<const ast::PatternPart> parts);
+
+  const Schema& schema_;
+  Scope scope_;
+  std::optional<std::vector<std::string_view>> node_labels_;
+  std::optional<std::vector<std::string_view>> rel_types_;
+};
+
+}  // namespace tovrel::validator
