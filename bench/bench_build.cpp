@@ -1,0 +1,98 @@
+// Parse-only against parse-and-build over the realistic query corpus: the
+// tree builder's cost on top of the grammar.
+//
+//   bench_build [seconds-per-measure]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../tests/corpus/corpus_reader.h"
+#include "parser/builder/builder.h"
+#include "parser/cypher_parser.h"
+#include "parser/parse.h"
+
+using namespace tovrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Figures {
+  double us_per_query;
+  double mb_per_s;
+};
+
+template <class F>
+Figures measure(const std::vector<std::string>& queries, double seconds, F&& run_one) {
+  std::size_t bytes_per_round = 0;
+  for (const auto& q : queries) bytes_per_round += q.size();
+  // Warm up once, then run whole rounds until the time is spent.
+  for (const auto& q : queries) run_one(q);
+  std::size_t rounds = 0;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    for (const auto& q : queries) run_one(q);
+    ++rounds;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < seconds);
+  const double n = double(rounds) * double(queries.size());
+  return {elapsed * 1e6 / n, double(bytes_per_round) * double(rounds) / elapsed / 1e6};
+}
+
+volatile std::size_t g_sink = 0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+  std::vector<std::string> all = corpus::read_entries("valid.cypher");
+  std::vector<std::string> queries;
+  for (auto& q : all) {
+    if (parser::CypherParser::parse(parser::Rule::cypher, q).ok()) queries.push_back(std::move(q));
+  }
+  if (queries.empty()) {
+    std::fprintf(stderr, "no corpus queries found\n");
+    return 1;
+  }
+  std::size_t failed_builds = 0;
+  for (const auto& q : queries) failed_builds += parser::parse(q).ok() ? 0 : 1;
+
+  // A band of typical LLM-style queries (100 to 400 bytes) beside the whole corpus.
+  std::vector<std::string> typical;
+  for (const auto& q : queries) {
+    if (q.size() >= 100 && q.size() <= 400) typical.push_back(q);
+  }
+  std::size_t total_bytes = 0;
+  for (const auto& q : queries) total_bytes += q.size();
+
+  auto parse_only = [](const std::string& q) {
+    auto r = parser::CypherParser::parse(parser::Rule::cypher, q);
+    g_sink = g_sink + (r.ok() ? r->nodes().size() : 0);
+  };
+  auto parse_and_build = [](const std::string& q) {
+    auto r = parser::parse(q);
+    g_sink = g_sink + (r.ok() ? 1 : 0);
+  };
+
+  std::printf("corpus: %zu queries, %zu bytes (mean %.0f); %zu typical (100-400 bytes)\n", queries.size(),
+              total_bytes, double(total_bytes) / double(queries.size()), typical.size());
+  if (failed_builds) std::printf("WARNING: %zu parsed queries failed to build\n", failed_builds);
+  struct Set {
+    const char* name;
+    const std::vector<std::string>* qs;
+  };
+  for (const Set& s : {Set{"all", &queries}, Set{"typical", &typical}}) {
+    if (s.qs->empty()) continue;
+    const Figures p = measure(*s.qs, seconds, parse_only);
+    const Figures b = measure(*s.qs, seconds, parse_and_build);
+    std::printf("%-8s parse only      %7.3f us/query  %7.1f MB/s\n", s.name, p.us_per_query, p.mb_per_s);
+    std::printf("%-8s parse and build %7.3f us/query  %7.1f MB/s  (build %+.3f us, %.0f%% of parse)\n", s.name,
+                b.us_per_query, b.mb_per_s, b.us_per_query - p.us_per_query,
+                100.0 * (b.us_per_query - p.us_per_query) / p.us_per_query);
+  }
+  return 0;
+}
