@@ -1,6 +1,7 @@
 #include "schema_forms.h"
 
 #include "text/escape.h"
+#include "text/json.h"
 
 namespace tovrel {
 
@@ -43,9 +44,156 @@ std::string schema_to_json(const Schema& s) {
   return out;
 }
 
-bool schema_from_json(std::string_view, Schema&, std::string& error) {
-  error = "not yet supported at line 1 column 0";
-  return false;
+namespace {
+
+using text::JsonReader;
+
+// Each reader mirrors the shape of one part of the schema: it accepts exactly
+// that shape and reports anything else with the reader's messages.
+
+bool read_string(JsonReader& r, std::string& out) {
+  int c = r.parse_whitespace();
+  if (c < 0) return r.peek_error("EOF while parsing a value");
+  if (c != '"') return r.invalid_type("a string");
+  r.eat();
+  return r.parse_string(out);
+}
+
+bool read_property_set(JsonReader& r, PropertySet& out) {
+  int c = r.parse_whitespace();
+  if (c < 0) return r.peek_error("EOF while parsing a value");
+  if (c != '[') return r.invalid_type("a sequence");
+  if (!r.enter()) return false;
+  bool ok = true, first = true;
+  std::string name;
+  while (true) {
+    int step = r.next_element(first);
+    if (step < 0) { ok = false; break; }
+    if (step == 0) break;
+    name.clear();
+    if (!read_string(r, name)) { ok = false; break; }
+    out.insert(name);
+  }
+  r.leave();
+  ok = r.end_seq(ok);
+  r.fix_position();
+  return ok;
+}
+
+bool read_relationship(JsonReader& r, RelationshipDef& out) {
+  int c = r.parse_whitespace();
+  if (c < 0) return r.peek_error("EOF while parsing a value");
+  if (c != '[') return r.invalid_type("a tuple of size 3");
+  if (!r.enter()) return false;
+  bool ok = true, first = true;
+  for (int k = 0; k < 3 && ok; ++k) {
+    int step = r.next_element(first);
+    if (step < 0) { ok = false; break; }
+    if (step == 0) {
+      ok = r.shape_error("invalid length " + std::to_string(k) + ", expected a tuple of size 3");
+      break;
+    }
+    ok = k == 0 ? read_string(r, out.source)
+       : k == 1 ? read_string(r, out.target)
+                : read_property_set(r, out.properties);
+  }
+  r.leave();
+  ok = r.end_seq(ok);
+  r.fix_position();
+  return ok;
+}
+
+// An object of name -> value; a name given twice keeps the later value.
+template <class Map, class ReadValue>
+bool read_map(JsonReader& r, Map& out, ReadValue read_value) {
+  int c = r.parse_whitespace();
+  if (c < 0) return r.peek_error("EOF while parsing a value");
+  if (c != '{') return r.invalid_type("a map");
+  if (!r.enter()) return false;
+  bool ok = true, first = true;
+  std::string key;
+  while (true) {
+    int step = r.next_key(first);
+    if (step < 0) { ok = false; break; }
+    if (step == 0) break;
+    key.clear();
+    if (!r.parse_string(key) || !r.parse_colon()) { ok = false; break; }
+    typename Map::mapped_type value{};
+    if (!read_value(r, value)) { ok = false; break; }
+    out.insert_or_assign(key, std::move(value));
+  }
+  r.leave();
+  ok = r.end_map(ok);
+  r.fix_position();
+  return ok;
+}
+
+bool read_nodes(JsonReader& r, Schema& out) { return read_map(r, out.nodes, read_property_set); }
+bool read_relationships(JsonReader& r, Schema& out) {
+  return read_map(r, out.relationships, read_relationship);
+}
+
+bool read_schema_object(JsonReader& r, Schema& out) {
+  bool have_nodes = false, have_rels = false, first = true;
+  std::string key;
+  while (true) {
+    int step = r.next_key(first);
+    if (step < 0) return false;
+    if (step == 0) break;
+    key.clear();
+    if (!r.parse_string(key)) return false;
+    if (key == "nodes" || key == "relationships") {
+      bool nodes = key == "nodes";
+      bool& seen = nodes ? have_nodes : have_rels;
+      if (seen) return r.shape_error("duplicate field `" + key + "`");
+      if (!r.parse_colon()) return false;
+      if (!(nodes ? read_nodes(r, out) : read_relationships(r, out))) return false;
+      seen = true;
+    } else {
+      if (!r.parse_colon() || !r.ignore_value()) return false;
+    }
+  }
+  if (!have_nodes) return r.shape_error("missing field `nodes`");
+  if (!have_rels) return r.shape_error("missing field `relationships`");
+  return true;
+}
+
+bool read_schema_array(JsonReader& r, Schema& out) {
+  bool first = true;
+  for (int k = 0; k < 2; ++k) {
+    int step = r.next_element(first);
+    if (step < 0) return false;
+    if (step == 0)
+      return r.shape_error("invalid length " + std::to_string(k) +
+                           ", expected struct Schema with 2 elements");
+    if (!(k == 0 ? read_nodes(r, out) : read_relationships(r, out))) return false;
+  }
+  return true;
+}
+
+bool read_schema(JsonReader& r, Schema& out) {
+  int c = r.parse_whitespace();
+  if (c < 0) return r.peek_error("EOF while parsing a value");
+  if (c != '[' && c != '{') return r.invalid_type("struct Schema");
+  if (!r.enter()) return false;
+  bool ok = c == '[' ? read_schema_array(r, out) : read_schema_object(r, out);
+  r.leave();
+  ok = c == '[' ? r.end_seq(ok) : r.end_map(ok);
+  r.fix_position();
+  return ok;
+}
+
+}  // namespace
+
+bool schema_from_json(std::string_view text, Schema& out, std::string& error) {
+  JsonReader r(text);
+  Schema s;
+  if (!read_schema(r, s) || !r.end()) {
+    error = r.message();
+    return false;
+  }
+  out = std::move(s);
+  return true;
 }
 
 }  // namespace tovrel
