@@ -77,3 +77,18 @@ TEST(GeneratedQueries, Parse) {
     }
   }
 }
+
+// The written forms matter: the same queries with the names left bare do not
+// parse.
+TEST(GeneratedQueries, BareAwkwardNamesWouldNotParse) {
+  for (std::string_view q : {"MATCH (n:Match) RETURN n", "MATCH (n:my label) RETURN n",
+                             "MATCH (n:) RETURN n", "MATCH (n:L) RETURN count(n.count) AS result",
+                             "MATCH (n:L) RETURN DISTINCT n.first name"}) {
+    EXPECT_FALSE(CypherParser::parse(Rule::cypher, q).ok()) << q;
+  }
+  for (std::string_view q : {"MATCH (n:`Match`) RETURN n", "MATCH (n:`my label`) RETURN n",
+                             "MATCH (n:``) RETURN n",
+                             "MATCH (n:L) RETURN count(n.`count`) AS result"}) {
+    EXPECT_TRUE(CypherParser::parse(Rule::cypher, q).ok()) << q;
+  }
+}
