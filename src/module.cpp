@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bindings/boundary.h"
+#include "bindings/py_generator.h"
 #include "bindings/py_parser.h"
 #include "bindings/py_schema.h"
 
@@ -20,7 +21,7 @@ bool register_all(PyObject* m) {
          // && add_class(m, tovrel_class)                  // bindings/py_validator.cpp
          // && add_class(m, validation_result_class)       // bindings/py_results.cpp
          // && add_class(m, validation_diagnostic_class)   // bindings/py_results.cpp
-         // && add_class(m, cypher_generator_class)        // bindings/py_generator.cpp
+         && add_class(m, cypher_generator_class)           // bindings/py_generator.cpp
          && add_class(m, query_info_class)                 // bindings/py_parser.cpp
          && add_function(m, parse_query_def());            // bindings/py_parser.cpp
 }
