@@ -6,7 +6,9 @@
 #include "bindings/boundary.h"
 #include "bindings/py_generator.h"
 #include "bindings/py_parser.h"
+#include "bindings/py_results.h"
 #include "bindings/py_schema.h"
+#include "bindings/py_validator.h"
 
 namespace {
 
@@ -18,9 +20,9 @@ PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "_tovrel", "", 0,      nullptr,
 // The module body: one line per class or function, in registration order.
 bool register_all(PyObject* m) {
   return add_class(m, schema_class)
-         // && add_class(m, tovrel_class)                  // bindings/py_validator.cpp
-         // && add_class(m, validation_result_class)       // bindings/py_results.cpp
-         // && add_class(m, validation_diagnostic_class)   // bindings/py_results.cpp
+         && add_class(m, tovrel_class)                     // bindings/py_validator.cpp
+         && add_class(m, validation_result_class)          // bindings/py_results.cpp
+         && add_class(m, validation_diagnostic_class)      // bindings/py_results.cpp
          && add_class(m, cypher_generator_class)           // bindings/py_generator.cpp
          && add_class(m, query_info_class)                 // bindings/py_parser.cpp
          && add_function(m, parse_query_def());            // bindings/py_parser.cpp

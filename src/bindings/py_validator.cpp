@@ -1,0 +1,121 @@
+// The Python class Tovrel: construction with a private schema copy, single
+// validation on the calling thread, and batch validation on the worker pool
+// with the interpreter lock released.
+
+#include "bindings/py_validator.h"
+
+#include <exception>
+#include <span>
+#include <vector>
+
+#include "bindings/py_results.h"
+#include "bindings/py_schema.h"
+#include "pool/pool.h"
+
+namespace tovrel::py {
+
+namespace {
+
+using validator::ValidationResult;
+
+constexpr Signature kNew{"Tovrel", "__new__", {"schema"}, 1};
+constexpr Signature kValidate{"Tovrel", "validate", {"query"}, 1};
+constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
+
+PyObject* tovrel_new(PyTypeObject* type, Args& args) {
+  const PySchema* schema = nullptr;
+  if (!args.instance(0, schema_class, schema)) return nullptr;
+  return create(type, PyTovrel{validator::Tovrel(schema->inner)});
+}
+
+PyObject* tovrel_schema(const PyTovrel& self) { return new_schema_object(self.inner.schema()); }
+
+PyObject* tovrel_repr(const PyTovrel&) { return to_py(std::string_view("Tovrel()")); }
+
+PyObject* tovrel_validate(const PyTovrel& self, Args& args) {
+  std::string_view query;
+  if (!args.text(0, query)) return nullptr;
+  return new_result_object(self.inner.validate(query));
+}
+
+// An internal failure raised while validating one query of a batch, with the
+// name of the thread it happened on, for the report on the calling thread.
+struct BatchFailure {
+  InternalFailure failure;
+  std::string_view thread;
+};
+
+PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
+  TextList queries;
+  if (!args.text_list(0, queries)) return nullptr;
+
+  // The pool is made, and its size read from the environment, while the
+  // interpreter lock still keeps other Python threads from changing it.
+  pool::WorkerPool& workers = pool::WorkerPool::instance();
+
+  const validator::Tovrel& tovrel = self.inner;
+  std::vector<ValidationResult> results;
+  std::exception_ptr failure;
+  Py_BEGIN_ALLOW_THREADS
+  // No Python object is touched in here: the texts are views into str
+  // objects that `queries` keeps alive, and results go to their own slots.
+  try {
+    results = pool::parallel_map<ValidationResult>(
+        workers, std::span<const std::string_view>(queries.items),
+        [&tovrel](std::string_view q) {
+          try {
+            return tovrel.validate(q);
+          } catch (InternalFailure& f) {
+            throw BatchFailure{std::move(f), current_thread_name()};
+          }
+        });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Py_END_ALLOW_THREADS
+
+  queries = TextList();
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const BatchFailure& f) {
+      return raise_internal_failure(f.failure, f.thread);
+    }
+    // anything else (std::bad_alloc among them) is mapped by the trap
+  }
+
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(results.size())));
+  if (!list) return nullptr;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    PyObject* r = new_result_object(std::move(results[i]));
+    if (!r) return nullptr;
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), r);
+  }
+  return list.release();
+}
+
+PyTypeObject* build_tovrel_type() {
+  static PyMethodDef methods[] = {
+      method<tovrel_validate, kValidate>("validate($self, query)\n--\n\n"),
+      method<tovrel_validate_batch, kValidateBatch>(
+          "validate_batch($self, queries)\n--\n\n"
+          "Validate multiple queries at once and return one ``ValidationResult`` per query.\n"
+          "\n"
+          "The queries are validated in parallel on a pool of worker threads, and the\n"
+          "Python GIL is released for the duration of the batch, so other Python\n"
+          "threads (for example an asyncio event loop) are not blocked meanwhile."),
+      {nullptr, nullptr, 0, nullptr}};
+  static PyGetSetDef getset[] = {
+      getter<tovrel_schema>("schema", "The schema this validator was constructed with."),
+      {nullptr, nullptr, nullptr, nullptr, nullptr}};
+  return build_type<PyTovrel>("builtins.Tovrel", "Tovrel(schema)\n--\n\n",
+                              {{Py_tp_new, constructor_slot<tovrel_new, kNew>()},
+                               {Py_tp_repr, repr_slot<tovrel_repr>()}},
+                              methods, getset);
+}
+
+}  // namespace
+
+ClassSpec tovrel_class{"Tovrel", build_tovrel_type};
+
+}  // namespace tovrel::py
