@@ -18,6 +18,7 @@ PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "_tovrel", "", 0,      nullptr,
                           nullptr,               nullptr,   nullptr, nullptr};
 
 // The module body: one line per class or function, in registration order.
+// To add a class, include its header above and enable its line.
 bool register_all(PyObject* m) {
   return add_class(m, schema_class)
          && add_class(m, tovrel_class)                     // bindings/py_validator.cpp

@@ -171,10 +171,11 @@ void abort_at_boundary() noexcept {
 }
 
 PyObject* raise_internal_failure(const InternalFailure& f, std::string_view thread) noexcept {
-  const std::string& text = f.text.empty() ? std::string(kGenericFailureText) : f.text;
-  std::fprintf(stderr, "tovrel: thread '%.*s' failed at %s:\n%s\n",
+  std::string_view text = f.text.empty() ? std::string_view(kGenericFailureText) : f.text;
+  std::fprintf(stderr, "tovrel: thread '%.*s' failed at %s:\n%.*s\n",
                static_cast<int>(thread.size()), thread.data(),
-               f.where.empty() ? "<unknown>" : f.where.c_str(), text.c_str());
+               f.where.empty() ? "<unknown>" : f.where.c_str(), static_cast<int>(text.size()),
+               text.data());
   std::fflush(stderr);
   PyObject* type = internal_failure_type();
   if (!type) return nullptr;
