@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the expression, literal and pattern builders: scanning the
+// query text around rule nodes, case tests, number reading and the bound on
+// expression depth.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "error.h"
+#include "parser/rule_tree.h"
+
+namespace tovrel::builder::detail {
+
+// The deepest expression tree the builders produce. Left-folded operator runs,
+// stacked NOT keywords and postfix chains make trees far deeper than the
+// grammar's nesting; every reader of the tree (copy, release, the validator's
+// walk) recurses along it, so deeper input is refused before anything is built.
+inline constexpr std::uint32_t kMaxExpressionDepth = 1000;
+
+inline constexpr std::string_view kTooDeepMessage = "Expression nests too deeply";
+
+// Returns an error when the expression tree built from `node` (anything below
+// it included, subqueries and patterns too) would be deeper than
+// kMaxExpressionDepth. Iterative; cheap for nodes with few descendants.
+std::optional<CypherError> check_expression_depth(parser::Node node);
+
+// Offset of the first character at or after `pos` that is neither whitespace
+// nor part of a comment, in the grammar's sense (an unclosed block comment is
+// not a comment).
+std::size_t skip_blank(std::string_view src, std::size_t pos) noexcept;
+
+// Whether `src` holds `word` at `pos`, ASCII letters compared in any case.
+bool has_word_at(std::string_view src, std::size_t pos, std::string_view word) noexcept;
+
+// Upper-case comparisons against upper-case ASCII words. ASCII texts are
+// compared in place; any other text is upper-cased in full first.
+bool upper_equals(std::string_view text, std::string_view word);
+bool upper_starts_with(std::string_view text, std::string_view word);
+bool upper_contains(std::string_view text, std::string_view word);
+
+// Literal values. Out-of-range integers give 0, out-of-range floats give
+// infinity (or zero for values too small to represent).
+std::int64_t read_integer_literal(std::string_view text) noexcept;
+double read_float_literal(std::string_view text) noexcept;
+// A plain decimal number that fits in a signed 64-bit integer, else nothing.
+std::optional<std::int64_t> read_decimal(std::string_view text) noexcept;
+
+}  // namespace tovrel::builder::detail
