@@ -72,29 +72,7 @@ TEST(BuilderNumbers, DecimalBounds) {
     EXPECT_FALSE(read_decimal(bad).has_value()) << bad;
 }
 
-TEST(BuilderScan, SkipBlankPassesWhitespaceAndComments) {
-  struct Case { const char* text; std::size_t from; std::size_t to; };
-  const Case cases[] = {
-      {"x", 0, 0},
-      {"  \t\r\nx", 0, 5},
-      {"// line\nx", 0, 8},
-      {"// to the end", 0, 13},
-      {"/* a */ /* b */x", 0, 15},
-      {"/* a ** b */x", 0, 12},
-      {"/* never closed x", 0, 0},   // not a comment: stays
-      {" /* never closed", 0, 1},
-      {"a + b", 1, 2},
-      {"/", 0, 0},
-      {"", 0, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(skip_blank(c.text, c.from), c.to) << c.text;
-}
-
 TEST(BuilderScan, CaseTests) {
-  EXPECT_TRUE(has_word_at("f(distinct x)", 2, "DISTINCT"));
-  EXPECT_TRUE(has_word_at("f(DiStInCt_id)", 2, "DISTINCT"));
-  EXPECT_FALSE(has_word_at("f(distin", 2, "DISTINCT"));
-  EXPECT_FALSE(has_word_at("f(x)", 9, "DISTINCT"));
   EXPECT_TRUE(upper_equals("tRuE", "TRUE"));
   EXPECT_FALSE(upper_equals("truex", "TRUE"));
   EXPECT_TRUE(upper_starts_with("starts  with", "STARTS"));

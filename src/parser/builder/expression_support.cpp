@@ -11,25 +11,6 @@ using parser::Node;
 using parser::Rule;
 using parser::RuleNode;
 
-std::size_t skip_blank(std::string_view src, std::size_t pos) noexcept {
-  while (pos < src.size()) {
-    char c = src[pos];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++pos;
-    } else if (c == '/' && pos + 1 < src.size() && src[pos + 1] == '/') {
-      std::size_t nl = src.find('\n', pos + 2);
-      pos = nl == std::string_view::npos ? src.size() : nl + 1;
-    } else if (c == '/' && pos + 1 < src.size() && src[pos + 1] == '*') {
-      std::size_t close = src.find("*/", pos + 2);
-      if (close == std::string_view::npos) return pos;  // not a comment
-      pos = close + 2;
-    } else {
-      break;
-    }
-  }
-  return pos;
-}
-
 namespace {
 
 char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -48,11 +29,6 @@ bool ascii_upper_equal(std::string_view text, std::string_view word) noexcept {
 }
 
 }  // namespace
-
-bool has_word_at(std::string_view src, std::size_t pos, std::string_view word) noexcept {
-  return pos <= src.size() && src.size() - pos >= word.size() &&
-         ascii_upper_equal(src.substr(pos, word.size()), word);
-}
 
 bool upper_equals(std::string_view text, std::string_view word) {
   if (is_ascii(text)) return ascii_upper_equal(text, word);

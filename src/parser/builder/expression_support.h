@@ -8,7 +8,10 @@
 #include <optional>
 #include <string_view>
 
+#include <vector>
+
 #include "error.h"
+#include "parser/ast.h"
 #include "parser/rule_tree.h"
 
 namespace tovrel::builder::detail {
@@ -26,14 +29,6 @@ inline constexpr std::string_view kTooDeepMessage = "Expression nests too deeply
 // kMaxExpressionDepth. Iterative; cheap for nodes with few descendants.
 std::optional<CypherError> check_expression_depth(parser::Node node);
 
-// Offset of the first character at or after `pos` that is neither whitespace
-// nor part of a comment, in the grammar's sense (an unclosed block comment is
-// not a comment).
-std::size_t skip_blank(std::string_view src, std::size_t pos) noexcept;
-
-// Whether `src` holds `word` at `pos`, ASCII letters compared in any case.
-bool has_word_at(std::string_view src, std::size_t pos, std::string_view word) noexcept;
-
 // Upper-case comparisons against upper-case ASCII words. ASCII texts are
 // compared in place; any other text is upper-cased in full first.
 bool upper_equals(std::string_view text, std::string_view word);
@@ -46,5 +41,21 @@ std::int64_t read_integer_literal(std::string_view text) noexcept;
 double read_float_literal(std::string_view text) noexcept;
 // A plain decimal number that fits in a signed 64-bit integer, else nothing.
 std::optional<std::int64_t> read_decimal(std::string_view text) noexcept;
+
+// The builders behind the public entry points, without the depth check; they
+// are used once a check has covered the node they are given.
+Result<ast::Expr> expression_unchecked(parser::Node node);
+Result<ast::Expr> comparison_unchecked(parser::Node node);
+Result<ast::Expr> add_sub_unchecked(parser::Node node);
+Result<ast::Expr> postfix_unchecked(parser::Node node);
+Result<ast::Expr> atom_unchecked(parser::Node node);
+Result<ast::Expr> literal_unchecked(parser::Node node);
+Result<ast::ExprMap> map_literal_unchecked(parser::Node node);
+
+// The chain of a pattern element or shortestPath call: from `first` to the end
+// of `parent`'s children, each `relationship_pattern` child and the
+// `node_pattern` child after it make one step; other children are passed over.
+Result<std::vector<ast::PatternElement::Step>> build_chain(parser::Node parent,
+                                                           parser::Node::ChildIterator first);
 
 }  // namespace tovrel::builder::detail
