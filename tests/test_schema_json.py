@@ -173,3 +173,36 @@ def test_from_json_always_raises_value_error():
         with pytest.raises(ValueError) as info:
             Schema.from_json(text)
         assert type(info.value) is ValueError
+
+
+# ---------------------------------------------------------------------------
+# Properties over arbitrary names.
+
+from hypothesis import given, settings, strategies as st  # noqa: E402
+
+names = st.text(st.characters(blacklist_categories=("Cs",)), max_size=12)
+schemas = st.builds(
+    lambda nodes, rels: Schema(nodes, rels),
+    st.dictionaries(names, st.lists(names, max_size=4), max_size=5),
+    st.dictionaries(names, st.tuples(names, names, st.lists(names, max_size=3)), max_size=5),
+)
+
+
+@settings(max_examples=200, deadline=None)
+@given(schemas)
+def test_writer_output_is_json_that_reads_back(s):
+    text = s.to_json()
+    d = s.to_dict()
+    decoded = json.loads(text)
+    assert {k: sorted(v) for k, v in decoded["nodes"].items()} == d["nodes"]
+    assert {k: (a, b, sorted(p)) for k, (a, b, p) in decoded["relationships"].items()} == d["relationships"]
+    assert Schema.from_json(text).to_dict() == d
+
+
+@settings(max_examples=200, deadline=None)
+@given(schemas, st.booleans(), st.sampled_from([None, 0, 2]))
+def test_reader_accepts_what_other_writers_produce(s, ascii_only, indent):
+    d = s.to_dict()
+    text = json.dumps({"relationships": d["relationships"], "nodes": d["nodes"]},
+                      ensure_ascii=ascii_only, indent=indent)
+    assert Schema.from_json(text).to_dict() == d
