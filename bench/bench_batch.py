@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Batch validation speed from Python.
+
+Reports, over a movie-and-social-graph schema and a corpus of mixed queries
+(valid ones, misspelt names, wrong directions, syntax errors, other findings):
+
+  * microseconds per `validate` call from Python, and per query of a batch run
+    on one worker (the same validations without the per-call boundary);
+  * `validate_batch` throughput in queries per second for 1, 2, 4 and all
+    workers, and the speed-up of the full pool over one worker;
+  * the resident memory of a 100,000-query batch: before it, at its peak and
+    after it, next to the size of its input texts.
+
+The pool's size is fixed when a process first uses it, so every worker count
+runs in its own interpreter. Run with the extension importable, e.g.
+    PYTHONPATH=build/dev python3 bench/bench_batch.py
+"""
+
+import argparse
+import json
+import os
+import random
+import resource
+import subprocess
+import sys
+import time
+
+NODES = {
+    "Person": ["name", "born", "age", "email"],
+    "Movie": ["title", "released", "tagline", "runtime"],
+    "Genre": ["name"],
+    "Company": ["name", "founded", "country"],
+    "User": ["id", "name", "email", "joined"],
+    "Review": ["text", "stars", "created"],
+    "Award": ["name", "year"],
+    "Country": ["name", "code"],
+    "City": ["name", "population"],
+    "Tag": ["name"],
+}
+RELS = {
+    "ACTED_IN": ("Person", "Movie", ["roles"]),
+    "DIRECTED": ("Person", "Movie", []),
+    "PRODUCED": ("Company", "Movie", ["budget"]),
+    "IN_GENRE": ("Movie", "Genre", []),
+    "RATED": ("User", "Movie", ["rating", "at"]),
+    "WROTE": ("User", "Review", ["at"]),
+    "ABOUT": ("Review", "Movie", []),
+    "FOLLOWS": ("User", "User", ["since"]),
+    "WON": ("Person", "Award", ["year"]),
+    "BASED_IN": ("Company", "Country", []),
+    "LIVES_IN": ("Person", "City", ["since"]),
+    "TAGGED": ("Movie", "Tag", []),
+}
+
+VALID = [
+    "MATCH (p:Person)-[:ACTED_IN]->(m:Movie) WHERE p.born > {n} RETURN p.name, m.title ORDER BY m.released DESC LIMIT {k}",
+    "MATCH (u:User)-[r:RATED]->(m:Movie)-[:IN_GENRE]->(g:Genre) WHERE g.name = 'Drama' RETURN m.title, avg(r.rating) AS score ORDER BY score DESC LIMIT {k}",
+    "MATCH (c:Company)-[:PRODUCED]->(m:Movie)<-[:DIRECTED]-(d:Person) RETURN c.name, collect(DISTINCT d.name) AS directors",
+    "MATCH (a:User)-[:FOLLOWS*1..3]->(b:User) WHERE a.id = {n} RETURN DISTINCT b.name, b.email",
+    "MATCH (p:Person) OPTIONAL MATCH (p)-[w:WON]->(a:Award) WITH p, count(a) AS awards WHERE awards > {k} RETURN p.name, awards",
+    "UNWIND range(1, {k}) AS i MATCH (m:Movie {{released: 1990 + i}}) RETURN i, count(m) AS films",
+    "MATCH (u:User)-[:WROTE]->(r:Review)-[:ABOUT]->(m:Movie) WHERE r.stars >= {k} RETURN u.name, m.title, r.text",
+    "MERGE (t:Tag {{name: 'tag{n}'}}) WITH t MATCH (m:Movie {{title: 'M{n}'}}) MERGE (m)-[:TAGGED]->(t) RETURN t.name",
+    "MATCH (p:Person)-[l:LIVES_IN]->(c:City) WHERE c.population > {n} * 1000 AND l.since < 2000 RETURN p.name, c.name",
+    "CREATE (u:User {{id: {n}, name: 'user{n}', email: 'u{n}@example.org', joined: {k}}}) RETURN u.id",
+    "MATCH (m:Movie) WHERE m.title CONTAINS 'Star' OR m.tagline STARTS WITH 'In' RETURN m.title, m.runtime SKIP {k} LIMIT 10",
+    "MATCH (p:Person) WHERE EXISTS {{ MATCH (p)-[:DIRECTED]->(:Movie) }} RETURN p.name UNION MATCH (c:Company) RETURN c.name AS name",
+    "MATCH (m:Movie) RETURN m.title, CASE WHEN m.runtime > 120 THEN 'long' ELSE 'short' END AS kind, [x IN range(1, 3) | x * {k}] AS xs",
+]
+MISSPELT = [
+    "MATCH (p:Persn)-[:ACTED_IN]->(m:Movie) RETURN p.name",
+    "MATCH (p:Person)-[:ACTED_IN]->(m:Movei) RETURN m.titel",
+    "MATCH (u:User)-[:RATD]->(m:Movie) WHERE u.nmae = 'x{n}' RETURN m.title",
+    "MATCH (c:Compnay)-[:PRODUCED]->(m:Movie) RETURN c.name, m.releasd",
+    "MATCH (p:Person)-[:LIVES_IN]->(c:Cty) RETURN p.emial",
+]
+WRONG_DIRECTION = [
+    "MATCH (m:Movie)-[:ACTED_IN]->(p:Person) RETURN p.name, m.title",
+    "MATCH (g:Genre)-[:IN_GENRE]->(m:Movie) RETURN g.name",
+    "MATCH (r:Review)-[:WROTE]->(u:User) RETURN u.name",
+    "MATCH (a:Award)<-[:WON]-(m:Movie) RETURN a.name",
+]
+SYNTAX = [
+    "MATCH (p:Person RETURN p",
+    "MATCH (p:Person)-[:ACTED_IN->(m:Movie) RETURN m",
+    "MATCH (p:Person) WHERE p.age > RETURN p",
+    "MATCH (p:Person) RETURN p.name ORDER BY",
+    "MATHC (n:Movie) RETURN n",
+    "MATCH (m:Movie) RETURN m.title LIMIT",
+]
+OTHER = [
+    "MATCH (p:Person), (m:Movie) RETURN p.name, m.title",
+    "MATCH (n) RETURN n LIMIT 5",
+    "MATCH (p:Person) RETURN q.name",
+    "MATCH (a:User)-[:FOLLOWS*]->(b:User) RETURN b.name",
+    "MATCH (p:Person) RETURN p.name AS x, p.born AS x",
+    "MATCH (m:Movie) RETURN m LIMIT '10'",
+]
+MIX = [(VALID, 60), (MISSPELT, 15), (WRONG_DIRECTION, 10), (SYNTAX, 10), (OTHER, 5)]
+
+
+def corpus(n, seed=2024):
+    rng = random.Random(seed)
+    groups = [g for g, w in MIX for _ in range(w)]
+    return [
+        rng.choice(rng.choice(groups)).format(n=rng.randrange(10_000), k=rng.randrange(1, 20))
+        for _ in range(n)
+    ]
+
+
+def make_validator():
+    import _tovrel
+
+    return _tovrel.Tovrel(_tovrel.Schema(NODES, RELS))
+
+
+def best_of(rounds, fn):
+    best = float("inf")
+    for _ in range(rounds):
+        t0 = time.perf_counter()
+        fn()
+        best = min(best, time.perf_counter() - t0)
+    return best
+
+
+def child_batch(n, rounds):
+    """Runs in a fresh interpreter whose pool size the parent has set."""
+    v = make_validator()
+    qs = corpus(n)
+    v.validate_batch(qs[:2000])  # start the pool and warm caches
+    t = best_of(rounds, lambda: v.validate_batch(qs))
+    out = {"workers": len(os.listdir("/proc/self/task")) - 1, "qps": n / t}
+    if os.environ.get("TOVREL_NUM_THREADS") == "1":
+        single = best_of(rounds, lambda: [v.validate(q) for q in qs])
+        out["us_per_validate"] = single / n * 1e6
+        out["us_per_batch_item"] = t / n * 1e6
+    return out
+
+
+def child_memory(n):
+    v = make_validator()
+    v.validate_batch(corpus(100))
+    qs = corpus(n, seed=99)
+    input_bytes = sum(len(q.encode()) for q in qs)
+    before = rss()
+    peak_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    results = v.validate_batch(qs)
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    held = rss()
+    del results
+    after = rss()
+    return {
+        "queries": n,
+        "input_bytes": input_bytes,
+        "rss_before": before,
+        "peak": max(peak, peak_before),
+        "peak_grew": peak > peak_before,
+        "rss_with_results": held,
+        "rss_after_release": after,
+    }
+
+
+def rss():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def run_child(args, threads):
+    env = {k: x for k, x in os.environ.items() if k not in ("TOVREL_NUM_THREADS", "TOVREL_THREADS")}
+    env["TOVREL_NUM_THREADS"] = str(threads)
+    out = subprocess.run(
+        [sys.executable, os.path.abspath(__file__)] + args, env=env, check=True, capture_output=True, text=True
+    )
+    return json.loads(out.stdout)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--queries", type=int, default=20_000, help="corpus size for throughput")
+    ap.add_argument("--rounds", type=int, default=5, help="timed rounds, best one counts")
+    ap.add_argument("--memory-queries", type=int, default=100_000)
+    ap.add_argument("--child", choices=["batch", "memory"], help=argparse.SUPPRESS)
+    a = ap.parse_args()
+    if a.child == "batch":
+        print(json.dumps(child_batch(a.queries, a.rounds)))
+        return
+    if a.child == "memory":
+        print(json.dumps(child_memory(a.memory_queries)))
+        return
+
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, cores})
+    print(f"schema: {len(NODES)} labels, {len(RELS)} relationship types; corpus: {a.queries} mixed queries")
+    print(f"processors available: {cores}")
+    rows = {}
+    for k in counts:
+        rows[k] = run_child(["--child", "batch", "--queries", str(a.queries), "--rounds", str(a.rounds)], k)
+    one = rows[1]
+    print(f"validate() from Python:         {one['us_per_validate']:8.2f} us/query")
+    print(f"validate_batch on one worker:   {one['us_per_batch_item']:8.2f} us/query")
+    print(f"boundary cost per call:         {one['us_per_validate'] - one['us_per_batch_item']:8.2f} us")
+    print("workers   queries/s   speed-up   speed-up/workers")
+    for k in counts:
+        s = rows[k]["qps"] / one["qps"]
+        print(f"{k:7d} {rows[k]['qps']:11.0f} {s:10.2f} {s / k:18.2f}")
+    m = run_child(["--child", "memory", "--memory-queries", str(a.memory_queries)], cores)
+    mib = 1 << 20
+    print(f"memory, {m['queries']} queries ({m['input_bytes'] / mib:.1f} MiB of text):")
+    print(f"  RSS before batch        {m['rss_before'] / mib:8.1f} MiB")
+    print(f"  peak RSS                {m['peak'] / mib:8.1f} MiB" + ("" if m["peak_grew"] else " (set earlier)"))
+    print(f"  RSS holding results     {m['rss_with_results'] / mib:8.1f} MiB")
+    print(f"  RSS after releasing     {m['rss_after_release'] / mib:8.1f} MiB")
+    print(f"  peak above holding      {(m['peak'] - m['rss_with_results']) / mib:8.1f} MiB")
+
+
+if __name__ == "__main__":
+    main()
