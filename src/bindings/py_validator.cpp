@@ -4,8 +4,8 @@
 
 #include "bindings/py_validator.h"
 
+#include <algorithm>
 #include <exception>
-#include <span>
 #include <vector>
 
 #include "bindings/py_results.h"
@@ -38,6 +38,9 @@ PyObject* tovrel_validate(const PyTovrel& self, Args& args) {
   return new_result_object(self.inner.validate(query));
 }
 
+// Batch results are held natively in blocks of this many.
+constexpr std::size_t kResultBlock = 1024;
+
 // An internal failure raised while validating one query of a batch, with the
 // name of the thread it happened on, for the report on the calling thread.
 struct BatchFailure {
@@ -54,21 +57,28 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   pool::WorkerPool& workers = pool::WorkerPool::instance();
 
   const validator::Tovrel& tovrel = self.inner;
-  std::vector<ValidationResult> results;
+  const std::size_t n = queries.items.size();
+  // Results are kept in blocks so that each block can be freed as soon as its
+  // results have moved into their Python objects: the native and the Python
+  // form of the whole batch never exist side by side.
+  std::vector<std::vector<ValidationResult>> blocks;
   std::exception_ptr failure;
   Py_BEGIN_ALLOW_THREADS
   // No Python object is touched in here: the texts are views into str
-  // objects that `queries` keeps alive, and results go to their own slots.
+  // objects that `queries` keeps alive, and each result goes to its own slot.
   try {
-    results = pool::parallel_map<ValidationResult>(
-        workers, std::span<const std::string_view>(queries.items),
-        [&tovrel](std::string_view q) {
-          try {
-            return tovrel.validate(q);
-          } catch (InternalFailure& f) {
-            throw BatchFailure{std::move(f), current_thread_name()};
-          }
-        });
+    blocks.resize((n + kResultBlock - 1) / kResultBlock);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+      blocks[b].resize(std::min(kResultBlock, n - b * kResultBlock));
+    workers.parallel_for(n, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        try {
+          blocks[i / kResultBlock][i % kResultBlock] = tovrel.validate(queries.items[i]);
+        } catch (InternalFailure& f) {
+          throw BatchFailure{std::move(f), current_thread_name()};
+        }
+      }
+    });
   } catch (...) {
     failure = std::current_exception();
   }
@@ -76,6 +86,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
 
   queries = TextList();
   if (failure) {
+    blocks = {};
     try {
       std::rethrow_exception(failure);
     } catch (const BatchFailure& f) {
@@ -84,12 +95,14 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     // anything else (std::bad_alloc among them) is mapped by the trap
   }
 
-  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(results.size())));
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
   if (!list) return nullptr;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    PyObject* r = new_result_object(std::move(results[i]));
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<ValidationResult>& block = blocks[i / kResultBlock];
+    PyObject* r = new_result_object(std::move(block[i % kResultBlock]));
     if (!r) return nullptr;
     PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), r);
+    if (i % kResultBlock == block.size() - 1) block = {};
   }
   return list.release();
 }
