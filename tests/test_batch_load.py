@@ -129,6 +129,64 @@ def test_deep_nesting(v, opener, closer, inner):
             assert r.diagnostics[0].code in ("E101",) or r.semantic_errors, d
 
 
+NESTING_SHAPES = [
+    # (opener, closer, innermost, prefix)
+    ("(", ")", "1", "RETURN "),
+    ("[", "]", "1", "RETURN "),
+    ("{a: ", "}", "1", "RETURN "),
+    ("NOT ", "", "true", "RETURN "),
+    ("- ", "", "1", "RETURN "),
+    ("size(", ")", "'x'", "RETURN "),
+    ("[x IN ", " | x]", "[1]", "RETURN "),
+    ("CASE WHEN true THEN ", " END", "1", "RETURN "),
+    ("COUNT { MATCH (n:Person) WHERE n.age > ", " RETURN n }", "1", "RETURN "),
+    ("CALL { ", " }", "RETURN 1", ""),
+]
+FAR = 1 << 17
+
+
+def nested(shape, depth):
+    opener, closer, inner, prefix = shape
+    return prefix + opener * depth + inner + closer * depth
+
+
+LIMITS = ("nested too deeply", "too complex")
+
+
+def at_limit(result):
+    return any(word in e for e in result.errors for word in LIMITS)
+
+
+def too_deep(v, query):
+    return at_limit(v.validate(query))
+
+
+@pytest.mark.parametrize("shape", NESTING_SHAPES, ids=[s[0].strip() for s in NESTING_SHAPES])
+def test_at_the_nesting_bound(v, shape):
+    # Find the deepest nesting the parser accepts, then validate around it on
+    # the workers, whose stacks are smaller than this thread's. A form that
+    # meets no bound is validated far out instead.
+    lo, hi = 1, 1
+    while hi < FAR and not too_deep(v, nested(shape, hi)):
+        lo, hi = hi, hi * 2
+    if not too_deep(v, nested(shape, hi)):
+        depths = [FAR // 4, FAR]
+    else:
+        while hi - lo > 1:
+            mid = (lo + hi) // 2
+            if too_deep(v, nested(shape, mid)):
+                hi = mid
+            else:
+                lo = mid
+        depths = [lo - 1, lo, hi, hi + 1]
+    queries = [nested(shape, d) for d in depths]
+    want = [v.validate(q).to_json() for q in queries]
+    results = v.validate_batch(queries * 8)
+    assert [r.to_json() for r in results] == want * 8
+    if len(depths) == 4:
+        assert not at_limit(results[1]) and at_limit(results[2])
+
+
 def test_memory_stays_flat_over_repeated_batches(v):
     queries = [SHORT[i % len(SHORT)] for i in range(5000)] + ["RETURN '" + "y" * 50_000 + "'"] * 8
     for _ in range(3):  # warm up allocator pools and the worker pool
