@@ -210,7 +210,7 @@ def test_exhausted_memory_on_workers_is_memory_error():
         import _tovrel
         v = _tovrel.Tovrel(_tovrel.Schema({"Person": ["age"]}, {}))
         v.validate_batch(["RETURN 1"] * 64)  # pool up before the limit
-        q = "MATCH (p:Person) WHERE p.age = 0" + "".join(" OR p.age = %d" % i for i in range(60000)) + " RETURN p"
+        q = "MATCH (p:Person) WHERE p.age IN [" + ", ".join(map(str, range(150000))) + "] RETURN p"
         batch = [q] * 16
         page = os.sysconf("SC_PAGE_SIZE")
         soft, hard = resource.getrlimit(resource.RLIMIT_AS)
