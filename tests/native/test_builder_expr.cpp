@@ -431,6 +431,21 @@ TEST(ExpressionBuilderMessages, Atoms) {
        "Map missing value"},
       {"list item error passes up", atom_of(N(Rule::literal, {N(Rule::list_literal, {"[", N(Rule::expression), "]"})})),
        "Empty expression"},
+      // Comprehensions and quantifiers need their `v IN list` part: without
+      // it there is no list to hold.
+      {"list comprehension without filter", atom_of(N(Rule::list_comprehension, {"[", ex(var("x")), "]"})),
+       "List comprehension missing filter"},
+      {"quantifier without filter", atom_of(N(Rule::quantifier_expression, {"all()"})), "Quantifier missing filter"},
+      {"filter without id_in_coll",
+       atom_of(N(Rule::quantifier_expression, {"all(", N(Rule::filter_expression, {ex(var("p"))}), ")"})),
+       "Filter missing variable"},
+      {"id_in_coll without variable",
+       atom_of(N(Rule::quantifier_expression, {"all(", N(Rule::filter_expression, {N(Rule::id_in_coll)}), ")"})),
+       "Filter missing variable"},
+      {"id_in_coll without list",
+       atom_of(N(Rule::list_comprehension,
+                 {"[", N(Rule::filter_expression, {N(Rule::id_in_coll, {var("x"), " IN "})}), "]"})),
+       "Filter missing list"},
   });
   // EXISTS around a whole query builds the query form.
   Tree exists(atom_of(N(Rule::exists_subquery, {"EXISTS { ", rq(), " }"})));
