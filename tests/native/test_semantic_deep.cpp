@@ -1,0 +1,139 @@
+// Very deep and very long queries validate without exhausting a 2 MiB stack.
+
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+#include "test_semantic_fixture.h"
+
+using namespace semantic_test;
+
+namespace {
+
+// Runs `fn` on a thread with the default worker stack size.
+void on_small_stack(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // Instrumented frames are several times larger.
+  const std::size_t stack = 16u << 20;
+#else
+  const std::size_t stack = 2u << 20;
+#endif
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+  pthread_t t;
+  auto* arg = const_cast<std::function<void()>*>(&fn);
+  ASSERT_EQ(pthread_create(
+                &t, &attr,
+                [](void* p) -> void* {
+                  (*static_cast<std::function<void()>*>(p))();
+                  return nullptr;
+                },
+                arg),
+            0);
+  pthread_join(t, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+std::string repeat(std::string_view s, int n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+bool parsed(const ValidationResult& r) { return r.syntax_errors.empty(); }
+
+// Shallow forms must parse; deeper ones may be refused by the parser's bounds.
+bool ok(const ValidationResult& r, int depth) {
+  if (depth <= 100) EXPECT_TRUE(parsed(r)) << depth << ": " << (r.errors.empty() ? "" : r.errors[0]);
+  return parsed(r);
+}
+
+}  // namespace
+
+TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
+  Tovrel v(movie_schema());
+  on_small_stack([&] {
+    for (int n : {10, 100, 400, 990, 1000, 1001, 5000}) {
+      // Left-folded operator chains, stacked NOT, postfix chains.
+      auto r = v.validate("UNWIND [1] AS x RETURN x" + repeat(" + x", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate("UNWIND [1] AS x RETURN " + repeat("NOT ", n) + "y");
+      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;
+      r = v.validate("MATCH (n:Person) RETURN n" + repeat(".a", n));
+      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;  // n.a on Person
+      r = v.validate("WITH [1] AS l RETURN l" + repeat("[0]", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate("RETURN " + repeat("-", n) + "1");
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      // Bracket nesting: lists, parentheses, comprehensions, CASE, subqueries.
+      r = v.validate("RETURN " + repeat("[", n) + "x" + repeat("]", n));
+      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;
+      r = v.validate("RETURN " + repeat("(", n) + "1" + repeat(")", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate("RETURN " + repeat("[x IN ", n) + "[1]" + repeat(" | x]", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate("RETURN " + repeat("CASE WHEN true THEN ", n) + "1" + repeat(" END", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate("RETURN " + repeat("size(", n) + "[]" + repeat(")", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate("MATCH (n:Person) RETURN " + repeat("COUNT { MATCH (n)-[:KNOWS]->(m:Person) RETURN ", n) +
+                     "m" + repeat(" }", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate(repeat("CALL { ", n) + "MATCH (m:Movie) RETURN m" + repeat(" }", n) +
+                     " RETURN m.titl");
+      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;
+      r = v.validate("MATCH (n:Person) " + repeat("FOREACH (x IN [1] | ", n) + "SET n.age = x" +
+                     repeat(")", n));
+      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      r = v.validate("MATCH (n:Person) WHERE " + repeat("EXISTS { (n)-[:KNOWS]->(:Person) WHERE ", n) +
+                     "true" + repeat(" }", n) + " RETURN n");
+      if (ok(r, n)) EXPECT_TRUE(r.errors.empty()) << n;
+    }
+  });
+}
+
+TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
+  Tovrel v(movie_schema());
+  on_small_stack([&] {
+    const int n = 3000;
+    // Many WITH parts, each projecting the variable onwards.
+    auto r = v.validate("MATCH (p:Person) " + repeat("WITH p ", n) + "RETURN p.nme");
+    EXPECT_EQ(findings(r),
+              Findings{"E303 Unknown property 'nme' on variable 'p' with label :Person, did you "
+                       "mean .name? => name"});
+
+    // Many variables bound by one part, all projected.
+    std::string q, ret;
+    for (int i = 0; i < n; ++i) {
+      q += "UNWIND [1] AS v" + std::to_string(i) + " ";
+      ret += (i ? ", v" : "v") + std::to_string(i);
+    }
+    r = v.validate(q + "WITH " + ret + " RETURN " + ret + ", v0 AS v1, w");
+    EXPECT_EQ(findings(r), (Findings{"E502 Duplicate projection name 'v1' in RETURN/WITH",
+                                     "E501 Variable 'w' is not bound in this scope"}));
+
+    // One MATCH of many connected parts, then one that is disconnected.
+    std::string parts = "(a0:Person)";
+    for (int i = 1; i < n; ++i) {
+      parts += ", (a" + std::to_string(i - 1) + ")-[:KNOWS]->(a" + std::to_string(i) + ":Person)";
+    }
+    r = v.validate("MATCH " + parts + " RETURN a0");
+    EXPECT_TRUE(r.diagnostics.empty()) << r.diagnostics.size();
+    r = v.validate("MATCH " + parts + ", (z:Person) RETURN a0");
+    EXPECT_EQ(r.warnings.size(), 1u);
+
+    // Many UNION branches.
+    r = v.validate("MATCH (n:Person) RETURN n" + repeat(" UNION MATCH (n:Person) RETURN n", n) +
+                   " UNION RETURN n");
+    EXPECT_EQ(findings(r), Findings{"E501 Variable 'n' is not bound in this scope"});
+
+    // Many SET items and a long chain of list items.
+    r = v.validate("MATCH (n:Person) SET n.age = 1" + repeat(", n.age = 1", n));
+    EXPECT_TRUE(r.diagnostics.empty());
+    r = v.validate("RETURN [1" + repeat(", x", n) + "]");
+    EXPECT_EQ(r.errors.size(), static_cast<std::size_t>(n));
+  });
+}

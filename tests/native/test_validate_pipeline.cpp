@@ -1,0 +1,112 @@
+// Tovrel::validate: syntax errors, result assembly and the corrected query.
+
+#include <string>
+
+#include "test_semantic_fixture.h"
+
+using namespace semantic_test;
+using tovrel::DiagnosticCode;
+using tovrel::Severity;
+
+TEST(ValidatePipeline, SyntaxErrorsBecomeOneLocatedDiagnostic) {
+  Tovrel v(movie_schema());
+  struct Case { std::string query; std::uint32_t line, column; };
+  const Case cases[] = {
+      {"", 1, 1},
+      {"MATCH (n:Person)\nRETRUN n", 2, 1},
+      {"MATCH (n:Person) RETURN n,", 1, 27},
+      {"MATCH (n:Person) RETURN n;\n\n  MATCH (m) RETURN m", 3, 3},
+  };
+  for (const Case& c : cases) {
+    ValidationResult r = v.validate(c.query);
+    ASSERT_EQ(r.diagnostics.size(), 1u) << c.query;
+    const auto& d = r.diagnostics[0];
+    EXPECT_EQ(d.code, DiagnosticCode::ParseError);
+    EXPECT_EQ(d.severity, Severity::Error);
+    EXPECT_FALSE(d.suggestion);
+    ASSERT_TRUE(d.position) << c.query;
+    EXPECT_EQ(d.position->line, c.line) << c.query;
+    EXPECT_EQ(d.position->column, c.column) << c.query;
+    // The grammar's rendering names the location it points at.
+    EXPECT_NE(d.message.find("--> " + std::to_string(c.line) + ":" + std::to_string(c.column)),
+              std::string::npos)
+        << d.message;
+    EXPECT_EQ(r.errors, std::vector<std::string>{d.message});
+    EXPECT_EQ(r.syntax_errors, std::vector<std::string>{d.message});
+    EXPECT_TRUE(r.semantic_errors.empty());
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_FALSE(r.fixed_query);
+    EXPECT_FALSE(r.is_valid);
+  }
+}
+
+TEST(ValidatePipeline, TreeBuildingFailuresHaveNoPosition) {
+  // A left-folded chain deeper than the builders accept.
+  std::string q = "RETURN 1";
+  for (int i = 0; i < 3000; ++i) q += " + 1";
+  ValidationResult r = Tovrel(movie_schema()).validate(q);
+  ASSERT_EQ(r.diagnostics.size(), 1u);
+  EXPECT_EQ(r.diagnostics[0].code, DiagnosticCode::ParseError);
+  EXPECT_FALSE(r.diagnostics[0].position);
+  EXPECT_EQ(r.diagnostics[0].message.rfind("Parse error: ", 0), 0u) << r.diagnostics[0].message;
+  EXPECT_EQ(r.syntax_errors, r.errors);
+  EXPECT_FALSE(r.is_valid);
+}
+
+TEST(ValidatePipeline, ResultAssemblyAndCorrectedQuery) {
+  Tovrel v(movie_schema());
+  run_cases(v, {
+      // A procedure call alone is not checked at all.
+      {"CALL db.labels() YIELD label", {}},
+      {"CALL foo.bar(x, y.z, count(*)) YIELD a AS b", {}},
+      // Warnings only: valid, no corrected query.
+      {"MATCH (n) RETURN n",
+       {"W201 MATCH contains an unlabeled node with no WHERE clause; this will scan all nodes in "
+        "the graph"}},
+      // One finding per occurrence; one replacement pair; every occurrence replaced.
+      {"MATCH (a:Persn)-[:KNOWS]->(b:Persn) RETURN a",
+       {"E201 Unknown node label: :Persn, did you mean :Person? => :Person",
+        "E201 Unknown node label: :Persn, did you mean :Person? => :Person"},
+       "MATCH (a:Person)-[:KNOWS]->(b:Person) RETURN a"},
+      // An error without a suggestion: no corrected query at all.
+      {"MATCH (a:Persn) RETURN b",
+       {"E201 Unknown node label: :Persn, did you mean :Person? => :Person",
+        "E501 Variable 'b' is not bound in this scope"}},
+      // Plain text substitution, string literals included.
+      {"MATCH (n:Person) WHERE n.nme = 'nme' RETURN n",
+       {"E303 Unknown property 'nme' on variable 'n' with label :Person, did you mean .name? => "
+        "name"},
+       "MATCH (n:Person) WHERE n.name = 'name' RETURN n"},
+      // Longest original first; warnings interleave in the diagnostics.
+      {"MATCH (a:Persn), (b:Person) WHERE b.nme = 1 RETURN a",
+       {"E201 Unknown node label: :Persn, did you mean :Person? => :Person",
+        "E303 Unknown property 'nme' on variable 'b' with label :Person, did you mean .name? => "
+        "name",
+        "W101 MATCH pattern contains disconnected parts that will produce a Cartesian product; add "
+        "a relationship or shared variable to connect them"},
+       "MATCH (a:Person), (b:Person) WHERE b.name = 1 RETURN a"},
+      // The corrected text starts from the query exactly as passed in.
+      {"  match (a:Persn)  // :Persn\n  return a  ",
+       {"E201 Unknown node label: :Persn, did you mean :Person? => :Person"},
+       "  match (a:Person)  // :Person\n  return a  "},
+  });
+}
+
+TEST(ValidatePipeline, ResultFieldsForAValidQuery) {
+  ValidationResult r = Tovrel(movie_schema()).validate("MATCH (p:Person) RETURN p.name");
+  EXPECT_TRUE(r.is_valid);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_TRUE(r.syntax_errors.empty());
+  EXPECT_TRUE(r.semantic_errors.empty());
+  EXPECT_TRUE(r.warnings.empty());
+  EXPECT_TRUE(r.diagnostics.empty());
+  EXPECT_FALSE(r.fixed_query);
+}
+
+TEST(ValidatePipeline, ValidatorKeepsItsOwnSchemaCopy) {
+  Schema s = movie_schema();
+  Tovrel v(s);
+  s.nodes.clear();
+  EXPECT_TRUE(v.validate("MATCH (p:Person) RETURN p").is_valid);
+  EXPECT_EQ(v.schema(), movie_schema());
+}
