@@ -47,7 +47,9 @@ bool parsed(const ValidationResult& r) { return r.syntax_errors.empty(); }
 
 // Shallow forms must parse; deeper ones may be refused by the parser's bounds.
 bool ok(const ValidationResult& r, int depth) {
-  if (depth <= 100) EXPECT_TRUE(parsed(r)) << depth << ": " << (r.errors.empty() ? "" : r.errors[0]);
+  if (depth <= 100) {
+    EXPECT_TRUE(parsed(r)) << depth << ": " << (r.errors.empty() ? "" : r.errors[0]);
+  }
   return parsed(r);
 }
 
@@ -59,38 +61,66 @@ TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
     for (int n : {10, 100, 400, 990, 1000, 1001, 5000}) {
       // Left-folded operator chains, stacked NOT, postfix chains.
       auto r = v.validate("UNWIND [1] AS x RETURN x" + repeat(" + x", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate("UNWIND [1] AS x RETURN " + repeat("NOT ", n) + "y");
-      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;
+      if (ok(r, n)) {
+        EXPECT_EQ(r.errors.size(), 1u) << n;
+      }
       r = v.validate("MATCH (n:Person) RETURN n" + repeat(".a", n));
-      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;  // n.a on Person
+      if (ok(r, n)) {
+        EXPECT_EQ(r.errors.size(), 1u) << n;
+      }  // n.a on Person
       r = v.validate("WITH [1] AS l RETURN l" + repeat("[0]", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate("RETURN " + repeat("-", n) + "1");
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       // Bracket nesting: lists, parentheses, comprehensions, CASE, subqueries.
       r = v.validate("RETURN " + repeat("[", n) + "x" + repeat("]", n));
-      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;
+      if (ok(r, n)) {
+        EXPECT_EQ(r.errors.size(), 1u) << n;
+      }
       r = v.validate("RETURN " + repeat("(", n) + "1" + repeat(")", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate("RETURN " + repeat("[x IN ", n) + "[1]" + repeat(" | x]", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate("RETURN " + repeat("CASE WHEN true THEN ", n) + "1" + repeat(" END", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate("RETURN " + repeat("size(", n) + "[]" + repeat(")", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate("MATCH (n:Person) RETURN " + repeat("COUNT { MATCH (n)-[:KNOWS]->(m:Person) RETURN ", n) +
                      "m" + repeat(" }", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate(repeat("CALL { ", n) + "MATCH (m:Movie) RETURN m" + repeat(" }", n) +
                      " RETURN m.titl");
-      if (ok(r, n)) EXPECT_EQ(r.errors.size(), 1u) << n;
+      if (ok(r, n)) {
+        EXPECT_EQ(r.errors.size(), 1u) << n;
+      }
       r = v.validate("MATCH (n:Person) " + repeat("FOREACH (x IN [1] | ", n) + "SET n.age = x" +
                      repeat(")", n));
-      if (ok(r, n)) EXPECT_TRUE(r.is_valid) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
       r = v.validate("MATCH (n:Person) WHERE " + repeat("EXISTS { (n)-[:KNOWS]->(:Person) WHERE ", n) +
                      "true" + repeat(" }", n) + " RETURN n");
-      if (ok(r, n)) EXPECT_TRUE(r.errors.empty()) << n;
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.errors.empty()) << n;
+      }
     }
   });
 }

@@ -43,13 +43,17 @@ inline Findings findings(const ValidationResult& r) {
     if (d.suggestion) line += " => " + d.suggestion->replacement;
     out.push_back(line);
     EXPECT_EQ(d.severity, tovrel::code_severity(d.code)) << line;
-    if (d.code != tovrel::DiagnosticCode::ParseError) EXPECT_FALSE(d.position) << line;
+    if (d.code != tovrel::DiagnosticCode::ParseError) {
+      EXPECT_FALSE(d.position) << line;
+    }
     (d.severity == tovrel::Severity::Error ? errors : warnings).push_back(d.message);
   }
   EXPECT_EQ(r.errors, errors);
   EXPECT_EQ(r.warnings, warnings);
   EXPECT_EQ(r.is_valid, r.errors.empty());
-  if (r.syntax_errors.empty()) EXPECT_EQ(r.semantic_errors, r.errors);
+  if (r.syntax_errors.empty()) {
+    EXPECT_EQ(r.semantic_errors, r.errors);
+  }
   return out;
 }
 
