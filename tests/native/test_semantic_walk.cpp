@@ -118,21 +118,24 @@ TEST(SemanticWalk, CallSubqueries) {
         "title"},
        "CALL { MATCH (m:Movie) RETURN m } RETURN m.title"},
       // It sees the enclosing variables.
-      {"MATCH (p:Person) CALL { MATCH (p)-[:ACTED_IN]->(m:Movie) RETURN m } RETURN p, m", {}},
+      {"MATCH (p:Person) CALL { MATCH (p:Person)-[:ACTED_IN]->(m:Movie) RETURN m } RETURN p, m",
+       {}},
       // An importing WITH inside does not unbind the outer variables it
       // leaves out.
       {"MATCH (p:Person) UNWIND [1, 2] AS k "
        "CALL { WITH p MATCH (p)-[:ACTED_IN]->(m:Movie) RETURN m } RETURN k, p.name, m.title",
-       {}},
+       {W201}},
       {"MATCH (p:Person) UNWIND [1, 2] AS k "
        "CALL { WITH p MATCH (p)-[:ACTED_IN]->(m:Movie) RETURN m } RETURN k, p.nam",
-       {"E303 Unknown property 'nam' on variable 'p' with label :Person, did you mean .name? => "
+       {W201, "E303 Unknown property 'nam' on variable 'p' with label :Person, did you mean .name? => "
         "name"},
        "MATCH (p:Person) UNWIND [1, 2] AS k "
        "CALL { WITH p MATCH (p)-[:ACTED_IN]->(m:Movie) RETURN m } RETURN k, p.name"},
       // Inside, the importing WITH still narrows the scope.
-      {"MATCH (p:Person), (g:Genre) CALL { WITH p RETURN g AS x } RETURN x",
+      {"MATCH (p:Person), (g:Genre) CALL { WITH p RETURN g AS x } RETURN p, g",
        {W101, e501("g")}},
+      // RETURN aliases are never bound, inside a sub-query either.
+      {"CALL { MATCH (m:Movie) RETURN m.title AS t } RETURN t", {e501("t")}},
       // Variables bound only inside a later UNION branch do not leak.
       {"CALL { MATCH (a:Person) RETURN a UNION MATCH (b:Person) RETURN b AS a } RETURN a, b",
        {e501("b")}},
@@ -142,10 +145,10 @@ TEST(SemanticWalk, CallSubqueries) {
 TEST(SemanticWalk, ExpressionSubqueriesDoNotLeak) {
   Tovrel v(movie_schema());
   run_cases(v, {
-      {"MATCH (n:Person) RETURN COUNT { MATCH (n)-[:KNOWS]->(f:Person) RETURN f } AS c, f",
+      {"MATCH (n:Person) RETURN COUNT { MATCH (n:Person)-[:KNOWS]->(f:Person) RETURN f } AS c, f",
        {e501("f")}},
       {"MATCH (n:Person) RETURN COLLECT { MATCH (n)-[:KNOWS]->(f:Person) RETURN f.nme } AS c",
-       {"E303 Unknown property 'nme' on variable 'f' with label :Person, did you mean .name? => "
+       {W201, "E303 Unknown property 'nme' on variable 'f' with label :Person, did you mean .name? => "
         "name"},
        "MATCH (n:Person) RETURN COLLECT { MATCH (n)-[:KNOWS]->(f:Person) RETURN f.name } AS c"},
       {"MATCH (n:Person) RETURN EXISTS { (n)-->(m) }, m", {e501("m")}},
