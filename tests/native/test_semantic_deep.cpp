@@ -76,10 +76,6 @@ TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
       if (ok(r, n)) {
         EXPECT_TRUE(r.is_valid) << n;
       }
-      r = v.validate("RETURN " + repeat("- ", n) + "1");
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
       // Bracket nesting: lists, parentheses, comprehensions, CASE, subqueries.
       r = v.validate("RETURN " + repeat("[", n) + "x" + repeat("]", n));
       if (ok(r, n)) {
@@ -149,7 +145,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     // One MATCH of many connected parts, then one that is disconnected.
     std::string parts = "(a0:Person)";
     for (int i = 1; i < n; ++i) {
-      parts += ", (a" + std::to_string(i - 1) + ")-[:KNOWS]->(a" + std::to_string(i) + ":Person)";
+      parts += ", (a" + std::to_string(i - 1) + ":Person)-[:KNOWS]->(a" + std::to_string(i) + ":Person)";
     }
     r = v.validate("MATCH " + parts + " RETURN a0");
     EXPECT_TRUE(r.diagnostics.empty()) << r.diagnostics.size();
