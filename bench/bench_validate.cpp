@@ -11,6 +11,7 @@
 
 #include "parser/parse.h"
 #include "schema.h"
+#include "validator/semantic/semantic_validator.h"
 #include "validator/tovrel.h"
 
 using tovrel::Schema;
@@ -77,10 +78,19 @@ int main(int argc, char** argv) {
     double total_ns = ns_per_op(iterations, [&](int) {
       sink += validator.validate(q).diagnostics.size();
     });
+    // The semantic walk alone, over one parsed tree.
+    auto tree = tovrel::parser::parse_with_detail(q);
+    if (!tree) return 1;
+    const auto& query = std::get<tovrel::ast::CypherQuery::Regular>(tree->node).query;
+    double walk_ns = ns_per_op(iterations, [&](int) {
+      tovrel::validator::SemanticValidator checker(validator.schema());
+      checker.validate_regular_query(query);
+      sink += checker.diagnostics.size();
+    });
     auto r = validator.validate(q);
-    std::printf("%3zu bytes, %zu findings: validate %7.0f ns (parse+build %7.0f ns, checks %6.0f ns)\n",
-                std::string_view(q).size(), r.diagnostics.size(), total_ns, parse_ns,
-                total_ns - parse_ns);
+    std::printf("%3zu bytes, %zu findings: validate %7.0f ns (parse+build %7.0f ns, walk %6.0f ns)\n",
+                std::string_view(q).size(), r.diagnostics.size(), total_ns, parse_ns, walk_ns);
+    for (const auto& d : r.diagnostics) std::printf("    %s\n", d.message.c_str());
   }
   return sink == 0 ? 1 : 0;
 }
