@@ -13,6 +13,7 @@
 #include "parser/builder/expression_support.h"
 #include "parser/parse.h"
 #include "test_builder_query_dump.h"
+#include "validator/tovrel.h"
 
 namespace {
 
@@ -100,6 +101,18 @@ TEST(ExpressionDepth, BuildsCopiesWalksAndReleasesAtTheBound) {
       tovrel::ast::CypherQuery copy = q.value();
       EXPECT_EQ(depth_of(first_item(copy)), kMaxExpressionDepth) << c.what;
       EXPECT_FALSE(tovrel::testing::TreeDump::of(copy).empty());
+    }
+  });
+}
+
+TEST(ExpressionDepth, TreesAtTheBoundValidateOnAWorkerStack) {
+  on_worker_stack([] {
+    tovrel::Schema schema;
+    schema.nodes["Person"] = {"name"};
+    tovrel::validator::Tovrel tovrel(schema);
+    for (const DeepCase& c : deep_cases()) {
+      auto result = tovrel.validate("MATCH (n:Person) WITH n, [1] AS x, [] AS list WHERE " + c.expr + " RETURN n");
+      EXPECT_TRUE(result.syntax_errors.empty()) << c.what;
     }
   });
 }
