@@ -1,4 +1,5 @@
-// Generated queries parse, whatever names the schema holds.
+// Generated queries parse, whatever names the schema holds, and validate
+// without errors against a schema of plain names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "generator/cypher_generator.h"
 #include "parser/cypher_parser.h"
+#include "validator/tovrel.h"
 
 using tovrel::RelationshipDef;
 using tovrel::Schema;
@@ -20,7 +22,9 @@ namespace {
 struct Shape {
   const char* name;
   Schema schema;
-  bool consistent;  // every endpoint label declared, at least one label
+  // Every endpoint label declared, at least one label, and only plain names
+  // (the validator looks a backticked name up with its backticks).
+  bool validates;
 };
 
 std::vector<Shape> shapes() {
@@ -56,7 +60,7 @@ std::vector<Shape> shapes() {
     s.relationships["HAS SPACE"] = RelationshipDef{"Match", "my label", {}};
     s.relationships["IN"] = RelationshipDef{"", "return", {}};
     s.relationships["a.b"] = RelationshipDef{"\xC3\x84", "\xC3\x84", {}};
-    out.push_back({"awkward names", std::move(s), true});
+    out.push_back({"awkward names", std::move(s), false});
   }
   return out;
 }
@@ -90,5 +94,22 @@ TEST(GeneratedQueries, BareAwkwardNamesWouldNotParse) {
                              "MATCH (n:``) RETURN n",
                              "MATCH (n:L) RETURN count(n.`count`) AS result"}) {
     EXPECT_TRUE(CypherParser::parse(Rule::cypher, q).ok()) << q;
+  }
+}
+
+TEST(GeneratedQueries, ValidateWithoutErrors) {
+  for (const Shape& shape : shapes()) {
+    if (!shape.validates) continue;
+    const tovrel::validator::Tovrel validator(shape.schema);
+    CypherGenerator g(shape.schema, Random::from_seed(5));
+    for (std::string_view kind : kQueryKinds) {
+      for (int i = 0; i < 40; ++i) {
+        const std::string q = g.generate(kind).value();
+        const auto result = validator.validate(q);
+        std::string errors;
+        for (const auto& e : result.errors) errors += "\n  " + e;
+        ASSERT_TRUE(result.errors.empty()) << shape.name << ": " << q << errors;
+      }
+    }
   }
 }
