@@ -38,6 +38,18 @@ bool item_text(PyObject* obj, std::string& out) {
   return true;
 }
 
+// A strong reference to d[key] (a plain look-up: no __missing__), or an
+// empty Ref; an error is left pending only when the look-up itself failed.
+Ref dict_get(PyObject* d, PyObject* key) {
+#if PY_VERSION_HEX >= 0x030D0000
+  PyObject* value = nullptr;
+  PyDict_GetItemRef(d, key, &value);
+  return Ref::steal(value);
+#else
+  return Ref::borrow(PyDict_GetItemWithError(d, key));
+#endif
+}
+
 // A snapshot of the dict's entries: converting the values can run Python
 // code (custom sequences) that mutates the dict, so the walk holds its own
 // strong references instead of borrowing from the dict.
@@ -109,7 +121,7 @@ PyObject* schema_from_dict(Args& args) {
   Ref nodes_key = Ref::steal(PyUnicode_FromString("nodes"));
   Ref rels_key = Ref::steal(PyUnicode_FromString("relationships"));
   if (!nodes_key || !rels_key) return nullptr;
-  Ref nodes = Ref::borrow(PyDict_GetItemWithError(d, nodes_key.get()));
+  Ref nodes = dict_get(d, nodes_key.get());
   if (!nodes) {
     if (!PyErr_Occurred()) PyErr_SetString(PyExc_KeyError, "'nodes' key missing from dict");
     return nullptr;
@@ -118,7 +130,7 @@ PyObject* schema_from_dict(Args& args) {
     PyErr_SetString(PyExc_TypeError, "'nodes' must be a dict");
     return nullptr;
   }
-  Ref rels = Ref::borrow(PyDict_GetItemWithError(d, rels_key.get()));
+  Ref rels = dict_get(d, rels_key.get());
   if (!rels) {
     if (!PyErr_Occurred())
       PyErr_SetString(PyExc_KeyError, "'relationships' key missing from dict");
