@@ -1,5 +1,7 @@
 """Argument matching, conversions and error mapping of the Python boundary,
-seen through the Schema class (every other class shares the same layer)."""
+seen through the classes that share it."""
+import collections.abc
+
 import pytest
 
 from _tovrel import Schema
@@ -114,3 +116,100 @@ def test_many_calls_do_not_leak_borrows():
             S.merge(1)
         S.merge(S)
     assert S.merge(S).to_dict() == S.to_dict()
+
+
+# ---------------------------------------------------------------------------
+# The same layer behind the other classes: the complete texts it composes.
+
+import _tovrel  # noqa: E402
+
+
+@pytest.fixture(scope="module")
+def objects():
+    return _tovrel.Tovrel(S), _tovrel.CypherGenerator(S, 7)
+
+
+COMPOSED = [
+    (lambda v, g: v.validate(), TypeError, "Tovrel.validate() missing 1 required positional argument: 'query'"),
+    (lambda v, g: g.generate_batch(), TypeError,
+     "CypherGenerator.generate_batch() missing 2 required positional arguments: 'query_type' and 'n'"),
+    (lambda v, g: _tovrel.CypherGenerator(S, 1, 2), TypeError,
+     "CypherGenerator.__new__() takes from 1 to 2 positional arguments but 3 were given"),
+    (lambda v, g: _tovrel.CypherGenerator(), TypeError,
+     "CypherGenerator.__new__() missing 1 required positional argument: 'schema'"),
+    (lambda v, g: v.validate("a", "b"), TypeError, "Tovrel.validate() takes 1 positional arguments but 2 were given"),
+    (lambda v, g: v.validate(q=1), TypeError, "Tovrel.validate() got an unexpected keyword argument 'q'"),
+    (lambda v, g: v.validate("a", query="a"), TypeError, "Tovrel.validate() got multiple values for argument 'query'"),
+    (lambda v, g: v.validate(1), TypeError, "argument 'query': 'int' object cannot be cast as 'str'"),
+    (lambda v, g: v.validate(b"x"), TypeError, "argument 'query': 'bytes' object cannot be cast as 'str'"),
+    (lambda v, g: _tovrel.Tovrel({}), TypeError, "argument 'schema': 'dict' object cannot be cast as 'Schema'"),
+    (lambda v, g: _tovrel.Tovrel(), TypeError, "Tovrel.__new__() missing 1 required positional argument: 'schema'"),
+    (lambda v, g: v.validate_batch(1), TypeError, "argument 'queries': 'int' object cannot be cast as 'Sequence'"),
+    (lambda v, g: v.validate_batch({"a": 1}), TypeError, "argument 'queries': 'dict' object cannot be cast as 'Sequence'"),
+    (lambda v, g: v.validate_batch({"a"}), TypeError, "argument 'queries': 'set' object cannot be cast as 'Sequence'"),
+    (lambda v, g: v.validate_batch([1]), TypeError, "argument 'queries': 'int' object cannot be cast as 'str'"),
+    (lambda v, g: v.validate_batch(["RETURN 1", None]), TypeError,
+     "argument 'queries': 'NoneType' object cannot be cast as 'str'"),
+    (lambda v, g: _tovrel.CypherGenerator(S, -1), OverflowError, None),
+    (lambda v, g: _tovrel.CypherGenerator(S, 2**64), OverflowError, None),
+    (lambda v, g: g.generate_batch("match_return", -1), OverflowError, None),
+    (lambda v, g: _tovrel.CypherGenerator(S, 1.5), TypeError, "argument 'seed': 'float' object cannot be interpreted as an integer"),
+    (lambda v, g: _tovrel.CypherGenerator(S, "1"), TypeError, "argument 'seed': 'str' object cannot be interpreted as an integer"),
+    (lambda v, g: g.generate("no_such_kind"), ValueError, None),
+]
+
+
+@pytest.mark.parametrize("call,exc,text", COMPOSED)
+def test_composed_texts(objects, call, exc, text):
+    with pytest.raises(exc) as info:
+        call(*objects)
+    assert type(info.value) is exc
+    if text is not None:
+        assert str(info.value) == text
+
+
+def test_str_is_refused_as_a_list_of_texts(objects):
+    v, _ = objects
+    with pytest.raises(TypeError) as info:
+        v.validate_batch("MATCH (n) RETURN n")
+    assert str(info.value).startswith("argument 'queries': ")
+    assert "str" in str(info.value) and "list" in str(info.value)
+
+
+def test_generator_error_maps_to_value_error_with_display_text(objects):
+    _, g = objects
+    with pytest.raises(ValueError) as info:
+        g.generate("no_such_kind")
+    assert str(info.value).startswith("Generator error: ")
+
+
+def test_integer_conversions_at_the_edges():
+    class Index:
+        def __index__(self):
+            return 5
+
+    for seed in [0, 2**64 - 1, True, Index()]:
+        _tovrel.CypherGenerator(S, seed)
+    _tovrel.CypherGenerator(S, seed=None)
+    _tovrel.CypherGenerator(schema=S)
+    # The same seed by position, by name and as an equal bool/int gives the same queries.
+    a = _tovrel.CypherGenerator(S, 1).generate_batch("match_return", 5)
+    b = _tovrel.CypherGenerator(seed=True, schema=S).generate_batch(n=5, query_type="match_return")
+    assert a == b
+
+
+def test_text_lists_accept_any_sequence(objects):
+    v, _ = objects
+
+    class Seq(collections.abc.Sequence):
+        def __len__(self):
+            return 2**62  # a lying length reserves nothing
+
+        def __getitem__(self, i):
+            if i < 2:
+                return "MATCH (n:Person) RETURN n"
+            raise IndexError
+
+    assert len(v.validate_batch(Seq())) == 2
+    assert len(v.validate_batch(("RETURN 1", "RETURN 2"))) == 2
+    assert v.validate_batch([]) == []
