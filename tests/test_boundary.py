@@ -1,6 +1,9 @@
 """Argument matching, conversions and error mapping of the Python boundary,
 seen through the classes that share it."""
 import collections.abc
+import os
+import subprocess
+import sys
 
 import pytest
 
@@ -213,3 +216,32 @@ def test_text_lists_accept_any_sequence(objects):
     assert len(v.validate_batch(Seq())) == 2
     assert len(v.validate_batch(("RETURN 1", "RETURN 2"))) == 2
     assert v.validate_batch([]) == []
+
+
+OOM_PROBE = r'''
+import resource
+import _tovrel
+big = "x" * (64 << 20)
+s = _tovrel.Schema({big: []}, {})
+del big
+with open("/proc/self/status") as f:
+    vm = next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (vm + (48 << 20), resource.RLIM_INFINITY))
+out = []
+for name in ["to_json", "to_prompt", "to_markdown", "to_cypher_context", "__repr__"]:
+    try:
+        getattr(s, name)()
+        out.append("ok")
+    except MemoryError:
+        out.append("MemoryError")
+print(" ".join(out))
+'''
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux") or "asan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="needs Linux address-space limits without a sanitizer runtime")
+def test_running_out_of_memory_raises_memory_error_instead_of_aborting():
+    out = subprocess.run([sys.executable, "-c", OOM_PROBE], capture_output=True, text=True,
+                         timeout=120)
+    assert out.returncode == 0, out.stderr
+    assert "MemoryError" in out.stdout.split()
