@@ -1,7 +1,6 @@
 import importlib
 import subprocess
 import sys
-import textwrap
 
 import pytest
 
@@ -16,7 +15,7 @@ EXPECTED_ORDER = [
     "QueryInfo",
     "parse_query",
 ]
-CLASSES = [n for n in EXPECTED_ORDER if n != "parse_query" and hasattr(_tovrel, n)]
+CLASSES = EXPECTED_ORDER[:-1]
 
 
 def test_reimport_returns_the_same_module_object():
@@ -32,9 +31,7 @@ def test_reimport_returns_the_same_module_object():
 def test_module_docstring_and_all_in_registration_order():
     assert _tovrel.__doc__ == ""
     assert isinstance(_tovrel.__all__, list)
-    # Every registered name keeps its place in the fixed order.
-    assert _tovrel.__all__ == [n for n in EXPECTED_ORDER if n in _tovrel.__all__]
-    assert "Schema" in _tovrel.__all__
+    assert _tovrel.__all__ == EXPECTED_ORDER
 
 
 def test_module_holds_only_the_registered_names():
@@ -53,7 +50,7 @@ def test_class_names_and_module(name):
     assert cls.__qualname__ == name
     assert repr(cls) == f"<class 'builtins.{name}'>"
     assert cls.__base__ is object
-    assert not hasattr(cls, "__dict__") or "__dict__" not in dir(cls) or True
+    assert cls.__dictoffset__ == 0 and cls.__weakrefoffset__ == 0
 
 
 @pytest.mark.parametrize("name", CLASSES)
@@ -69,8 +66,6 @@ def test_classes_refuse_subclassing(name):
      ("CypherGenerator", "(schema, seed=None)")],
 )
 def test_constructible_classes_carry_their_text_signature(name, signature):
-    if not hasattr(_tovrel, name):
-        pytest.skip(f"{name} not registered in this build")
     cls = getattr(_tovrel, name)
     assert cls.__text_signature__ == signature
     assert cls.__doc__ == ""
@@ -78,8 +73,6 @@ def test_constructible_classes_carry_their_text_signature(name, signature):
 
 @pytest.mark.parametrize("name", ["ValidationResult", "ValidationDiagnostic", "QueryInfo"])
 def test_result_classes_cannot_be_instantiated(name):
-    if not hasattr(_tovrel, name):
-        pytest.skip(f"{name} not registered in this build")
     with pytest.raises(TypeError):
         getattr(_tovrel, name)()
 
@@ -89,11 +82,34 @@ def test_instances_compare_by_identity_and_have_no_attribute_dict():
     b = _tovrel.Schema({"A": []}, {})
     assert a == a and a != b
     assert len({a, b}) == 2
-    assert hash(a) != hash(b) or a is not b
     with pytest.raises(AttributeError):
         a.anything = 1
     with pytest.raises(AttributeError):
         a.to_dict = None
+
+
+def _schema():
+    return _tovrel.Schema({"Person": ["name"]}, {})
+
+
+FACTORIES = {
+    "Schema": _schema,
+    "Tovrel": lambda: _tovrel.Tovrel(_schema()),
+    "ValidationResult": lambda: _tovrel.Tovrel(_schema()).validate("MATCH (n:Person) RETURN n"),
+    "ValidationDiagnostic": lambda: _tovrel.Tovrel(_schema()).validate("MATCH (n:Nope) RETURN n").diagnostics[0],
+    "CypherGenerator": lambda: _tovrel.CypherGenerator(_schema(), 1),
+    "QueryInfo": lambda: _tovrel.parse_query("MATCH (n) RETURN n"),
+}
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_every_class_compares_by_identity_and_refuses_new_attributes(name):
+    a, b = FACTORIES[name](), FACTORIES[name]()
+    assert type(a) is getattr(_tovrel, name)
+    assert a == a and a != b and not (a == b)
+    assert len({a, b}) == 2
+    with pytest.raises(AttributeError):
+        a.not_an_attribute = 1
 
 
 SUBINTERPRETER_PROBE = r'''

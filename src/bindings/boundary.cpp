@@ -378,7 +378,7 @@ bool Args::fail(std::size_t i) noexcept {
   if (!msg) return false;
   PyErr_Format(PyExc_TypeError, "argument '%s': %U", sig_.params[i], msg.get());
   Ref wrapped = fetch_exception();
-  if (wrapped) PyException_SetCause(wrapped.get(), cause.release());
+  if (wrapped && cause) PyException_SetCause(wrapped.get(), cause.release());
   restore_exception(std::move(wrapped));
   return false;
 }
