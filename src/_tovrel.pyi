@@ -121,6 +121,7 @@ class Schema:
 
             context = schema.to_cypher_context()
         """
+    def __repr__(self) -> str: ...
 
 @final
 class Tovrel:
@@ -136,6 +137,7 @@ class Tovrel:
         The Python GIL is released for the whole batch, so other Python
         threads (for example an asyncio event loop) are not blocked.
         """
+    def __repr__(self) -> str: ...
 
 @final
 class ValidationResult:
@@ -165,6 +167,7 @@ class ValidationResult:
         """Return the result as a compact JSON string."""
     def __bool__(self) -> bool: ...
     def __len__(self) -> int: ...
+    def __repr__(self) -> str: ...
 
 @final
 class ValidationDiagnostic:
@@ -196,6 +199,7 @@ class ValidationDiagnostic:
     def position_col(self) -> int | None:
         """1-based column number (parse errors only), or None."""
     def to_dict(self) -> _DiagnosticDict: ...
+    def __repr__(self) -> str: ...
 
 @final
 class CypherGenerator:
@@ -226,6 +230,7 @@ class CypherGenerator:
         """
     @staticmethod
     def supported_types() -> list[str]: ...
+    def __repr__(self) -> str: ...
 
 @final
 class QueryInfo:
@@ -247,6 +252,7 @@ class QueryInfo:
     def properties_used(self) -> list[str]:
         """Property keys accessed in the query (e.g. ``["name", "age"]``)."""
     def __bool__(self) -> bool: ...
+    def __repr__(self) -> str: ...
 
 def parse_query(query: str) -> QueryInfo:
     """Parse a Cypher query and return structural information without requiring a schema.
