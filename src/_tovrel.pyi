@@ -133,9 +133,9 @@ class Tovrel:
     def validate_batch(self, queries: Sequence[str]) -> list[ValidationResult]:
         """Validate multiple queries at once and return one ``ValidationResult`` per query.
 
-        The queries are validated in parallel on a pool of worker threads.
-        The Python GIL is released for the whole batch, so other Python
-        threads (for example an asyncio event loop) are not blocked.
+        The queries are validated in parallel on a pool of worker threads, and the
+        Python GIL is released for the duration of the batch, so other Python
+        threads (for example an asyncio event loop) are not blocked meanwhile.
         """
     def __repr__(self) -> str: ...
 
