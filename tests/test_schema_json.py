@@ -206,3 +206,26 @@ def test_reader_accepts_what_other_writers_produce(s, ascii_only, indent):
     text = json.dumps({"relationships": d["relationships"], "nodes": d["nodes"]},
                       ensure_ascii=ascii_only, indent=indent)
     assert Schema.from_json(text).to_dict() == d
+
+
+SEED_TEXT = ('{"nodes":{"P\\u00e9rson":["a","b\\n"],"M":[]},"x":[1,-2.5e3,true,null,{"k":"v"}],'
+             '"relationships":{"R":["P","M",["w"]]}}')
+alphabet = st.sampled_from(list('{}[]",:\\u0123456789.eE+-tfn ') + ["\n", "\x01", "é", "\ud7ff"])
+
+
+@settings(max_examples=400, deadline=None)
+@given(st.lists(st.tuples(st.integers(0, len(SEED_TEXT)), st.integers(0, 3), alphabet), max_size=6))
+def test_mutated_texts_either_read_or_fail_with_a_positioned_message(edits):
+    text = SEED_TEXT
+    for pos, cut, ch in edits:
+        pos = min(pos, len(text))
+        text = text[:pos] + ch + text[pos + cut:]
+    try:
+        Schema.from_json(text)
+    except ValueError as e:
+        msg = str(e)
+        assert msg.startswith("Invalid Schema JSON: ")
+        line, column = msg.rsplit(" at line ", 1)[1].split(" column ")
+        lines = text.encode().split(b"\n")
+        assert 1 <= int(line) <= len(lines)
+        assert 0 <= int(column) <= len(lines[int(line) - 1])
