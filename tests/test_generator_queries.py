@@ -1,6 +1,7 @@
 """Generated queries parse, and validate without errors against their schema."""
 
 import pytest
+from hypothesis import HealthCheck, given, settings, strategies as st
 
 import _tovrel
 from _tovrel import CypherGenerator, Schema, parse_query
@@ -68,3 +69,28 @@ def test_generated_queries_validate(shape):
     for kind, q in queries(nodes, rels, 5):
         result = validator.validate(q)
         assert result.errors == [], (kind, q)
+
+
+RESERVED_WORDS = ["match", "Return", "COUNT", "in", "do", "for", "foreach", "order", "desc",
+                  "ascending", "ends", "null", "True", "with", "yield", "collect"]
+
+names = st.one_of(
+    st.sampled_from(RESERVED_WORDS),
+    st.from_regex(r"[A-Za-z_][A-Za-z0-9_]{0,6}", fullmatch=True),
+    st.text(alphabet=st.characters(blacklist_categories=("Cs",), blacklist_characters="`"),
+            max_size=6),
+)
+
+
+@settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(
+    nodes=st.dictionaries(names, st.lists(names, max_size=4), max_size=4),
+    rels=st.dictionaries(names, st.tuples(names, names, st.lists(names, max_size=2)), max_size=3),
+    seed=st.integers(0, 2**64 - 1),
+)
+def test_any_names_give_queries_that_parse(nodes, rels, seed):
+    gen = CypherGenerator(Schema(nodes, rels), seed)
+    for kind in KINDS:
+        for q in gen.generate_batch(kind, 3):
+            info = parse_query(q)
+            assert info.is_valid, (kind, q, info.errors)
