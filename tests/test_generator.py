@@ -165,7 +165,8 @@ def test_batch_equals_single_calls():
     # A batch continues the sequence of the calls before it.
     a, b = CypherGenerator(social(), 9), CypherGenerator(social(), 9)
     a.generate("unwind")
-    assert a.generate_batch(query_type="order_by", n=5) == [b.generate(k) for k in ["unwind"] + ["order_by"] * 5][1:]
+    b.generate("unwind")
+    assert a.generate_batch(query_type="order_by", n=5) == [b.generate("order_by") for _ in range(5)]
 
 
 def test_unknown_kind():

@@ -3,8 +3,7 @@
 import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
-import _tovrel
-from _tovrel import CypherGenerator, Schema, parse_query
+from _tovrel import CypherGenerator, Schema, Tovrel, parse_query
 
 KINDS = CypherGenerator.supported_types()
 
@@ -62,10 +61,9 @@ def test_generated_queries_parse(shape, seed):
 
 
 @pytest.mark.parametrize("shape", [s for s in SHAPES if SHAPES[s][2]])
-@pytest.mark.skipif(not hasattr(_tovrel, "Tovrel"), reason="validation is not built")
 def test_generated_queries_validate(shape):
     nodes, rels, _ = SHAPES[shape]
-    validator = _tovrel.Tovrel(Schema(nodes, rels))
+    validator = Tovrel(Schema(nodes, rels))
     for kind, q in queries(nodes, rels, 5):
         result = validator.validate(q)
         assert result.errors == [], (kind, q)
