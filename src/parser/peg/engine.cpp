@@ -38,7 +38,7 @@ bool Engine::run(Rule start, std::uint32_t from) {
 
 // WHITESPACE* (COMMENT WHITESPACE*)*, matched directly: the two silent rules
 // leave no nodes and are never recorded, so nothing but the position changes.
-void Engine::skip() {
+void Engine::skip_slow() {
   std::uint32_t p = pos_;
   for (;;) {
     while (p < n_ && is_space(s_[p])) ++p;
@@ -86,6 +86,54 @@ void Engine::record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::s
   list.push_back(rule);
 }
 
+// Literals and classes, the leaves tried most often.
+inline bool Engine::match_leaf(const Expr& e) {
+  switch (e.op) {
+    case Op::Lit: {
+      if (n_ - pos_ < e.b || std::memcmp(s_ + pos_, g_.chars.data() + e.a, e.b) != 0) return false;
+      pos_ += e.b;
+      return true;
+    }
+    case Op::LitI: {
+      if (n_ - pos_ < e.b) return false;
+      const char* lit = g_.chars.data() + e.a;
+      for (std::uint32_t k = 0; k < e.b; ++k)
+        if (lower(s_[pos_ + k]) != lit[k]) return false;
+      pos_ += e.b;
+      return true;
+    }
+    case Op::Class:
+      if (pos_ < n_ && g_.classes[e.a].has(static_cast<unsigned char>(s_[pos_]))) {
+        ++pos_;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+inline bool Engine::attempt(std::uint16_t id) {
+  // An expression that cannot begin with the next byte fails at once. While
+  // attempts are recorded, that shortcut is taken only where trying it would
+  // record nothing: inside atomic rules or where no rule is invoked.
+  const StartInfo& start = g_.start[id];
+  if (!start.nullable && (pos_ >= n_ || !start.first.has(static_cast<unsigned char>(s_[pos_]))) &&
+      (!record_ || atomic_ || !start.calls_rules))
+    return false;
+  const Expr& e = g_.exprs[id];
+  switch (e.op) {
+    case Op::Ref:
+      return invoke(static_cast<Rule>(e.a));
+    case Op::Lit:
+    case Op::LitI:
+    case Op::Class:
+      return match_leaf(e);
+    default:
+      return match(id);
+  }
+}
+
 bool Engine::invoke(Rule rule) {
   if (stop_ != Stop::None) return false;
   if (++work_ > limits_.max_work) return stop(Stop::Work);
@@ -106,7 +154,7 @@ bool Engine::invoke(Rule rule) {
   const bool was_atomic = atomic_;
   if (kind != RuleKind::Normal) atomic_ = true;
   ++depth_;
-  const bool ok = match(g_.rule_expr[static_cast<std::size_t>(rule)]);
+  const bool ok = attempt(g_.rule_expr[static_cast<std::size_t>(rule)]);
   --depth_;
   atomic_ = was_atomic;
 
@@ -139,10 +187,10 @@ bool Engine::match(std::uint16_t id) {
       const std::uint16_t* const end = k + e.b;
       const std::uint32_t start = pos_;
       const std::size_t nodes = nodes_.size();
-      if (!match(*k)) return false;
+      if (!attempt(*k)) return false;
       for (++k; k != end; ++k) {
         if (!atomic_ && !g_.exprs[*k].glued) skip();
-        if (!match(*k)) {
+        if (!attempt(*k)) {
           pos_ = start;
           nodes_.resize(nodes);
           return false;
@@ -151,27 +199,58 @@ bool Engine::match(std::uint16_t id) {
       return true;
     }
     case Op::Choice: {
+      if (g_.dispatch_of[id] != 0 && (!record_ || atomic_)) {
+        // Only the alternatives that can begin with the next byte.
+        const Dispatch& d = g_.dispatch[g_.dispatch_of[id] - 1];
+        const unsigned b = pos_ < n_ ? static_cast<unsigned char>(s_[pos_]) : 256u;
+        const std::uint16_t* k = g_.pool.data() + d.offset[b];
+        for (const std::uint16_t* const end = k + d.count[b]; k != end; ++k) {
+          if (attempt(*k)) return true;
+          if (stop_ != Stop::None) return false;
+        }
+        return false;
+      }
       const std::uint16_t* k = g_.kids.data() + e.a;
       const std::uint16_t* const end = k + e.b;
       for (; k != end; ++k) {
-        if (match(*k)) return true;
+        if (attempt(*k)) return true;
         if (stop_ != Stop::None) return false;
       }
       return false;
     }
     case Op::Opt:
-      return match(e.a) || stop_ == Stop::None;
+      return attempt(e.a) || stop_ == Stop::None;
     case Op::Plus:
-      if (!match(e.a)) return false;
+      if (atomic_ && e.b == kRepeatClass) {
+        const CharClass& c = g_.classes[g_.exprs[e.a].a];
+        if (pos_ >= n_ || !c.has(static_cast<unsigned char>(s_[pos_]))) return false;
+        while (pos_ < n_ && c.has(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        return true;
+      }
+      if (!attempt(e.a)) return false;
       // e+ is e e*: the skip after the first e stays even when no second follows.
       if (!atomic_) skip();
       [[fallthrough]];
     case Op::Star: {
-      if (!match(e.a)) return stop_ == Stop::None;
+      if (atomic_ && e.b == kRepeatClass) {
+        const CharClass& c = g_.classes[g_.exprs[e.a].a];
+        while (pos_ < n_ && c.has(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        return true;
+      }
+      if (atomic_ && e.b == kRepeatUntilLit) {
+        // A character never contains an ASCII byte (char_length), so the
+        // next occurrence of the literal's bytes ends the repetition.
+        const Expr& kid = g_.exprs[e.a];
+        const Expr& lit = g_.exprs[g_.exprs[g_.kids[kid.a]].a];
+        std::size_t at = std::string_view(s_, n_).find(g_.literal(lit), pos_);
+        pos_ = at == std::string_view::npos ? n_ : static_cast<std::uint32_t>(at);
+        return true;
+      }
+      if (!attempt(e.a)) return stop_ == Stop::None;
       for (;;) {
         const std::uint32_t before = pos_;
         if (!atomic_) skip();
-        if (!match(e.a)) {
+        if (!attempt(e.a)) {
           pos_ = before;
           return stop_ == Stop::None;
         }
@@ -186,31 +265,16 @@ bool Engine::match(std::uint16_t id) {
       else if (saved != Mode::Negative)
         mode_ = Mode::Positive;
       const std::uint32_t start = pos_;
-      const bool ok = match(e.a);
+      const bool ok = attempt(e.a);
       pos_ = start;
       mode_ = saved;
       if (stop_ != Stop::None) return false;
       return e.op == Op::Not ? !ok : ok;
     }
-    case Op::Lit: {
-      if (n_ - pos_ < e.b || std::memcmp(s_ + pos_, g_.chars.data() + e.a, e.b) != 0) return false;
-      pos_ += e.b;
-      return true;
-    }
-    case Op::LitI: {
-      if (n_ - pos_ < e.b) return false;
-      const char* lit = g_.chars.data() + e.a;
-      for (std::uint32_t k = 0; k < e.b; ++k)
-        if (lower(s_[pos_ + k]) != lit[k]) return false;
-      pos_ += e.b;
-      return true;
-    }
+    case Op::Lit:
+    case Op::LitI:
     case Op::Class:
-      if (pos_ < n_ && g_.classes[e.a].has(static_cast<unsigned char>(s_[pos_]))) {
-        ++pos_;
-        return true;
-      }
-      return false;
+      return match_leaf(e);
     case Op::Any:
       if (pos_ >= n_) return false;
       pos_ += char_length(s_, pos_, n_);

@@ -48,9 +48,17 @@ class Engine {
  private:
   enum class Mode : std::uint8_t { None, Positive, Negative };
 
+  bool attempt(std::uint16_t expr);  // match, unless it cannot begin here
   bool match(std::uint16_t expr);
+  bool match_leaf(const Expr& leaf);
   bool invoke(Rule rule);
-  void skip();
+  void skip() {
+    if (pos_ < n_) {
+      const char c = s_[pos_];
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '/') skip_slow();
+    }
+  }
+  void skip_slow();
   bool stop(Stop why);
   void record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
               std::size_t noted_neg);

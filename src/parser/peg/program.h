@@ -16,8 +16,8 @@ enum class Op : std::uint8_t {
   Seq,     // kids [a, a + b)
   Choice,  // kids [a, a + b)
   Opt,     // child a
-  Star,    // child a
-  Plus,    // child a
+  Star,    // child a; b: a faster equivalent form, see RepeatForm
+  Plus,    // child a; b as for Star
   Not,     // child a
   And,     // child a
   Lit,     // bytes [a, a + b) of the literal pool
@@ -26,6 +26,14 @@ enum class Op : std::uint8_t {
   Any,     // any one character
   Ref,     // rule a
   Soi,     // start of text
+};
+
+// Repetitions that reduce to a plain loop over bytes when nothing is skipped
+// between the repetitions (inside atomic rules).
+enum RepeatForm : std::uint16_t {
+  kRepeatAny = 0,
+  kRepeatClass = 1,     // [class]*: a run of class members
+  kRepeatUntilLit = 2,  // (!"lit" .)*: everything up to the next "lit"
 };
 
 struct Expr {
@@ -44,7 +52,43 @@ struct CharClass {
   }
 };
 
+// A set of byte values: the bytes an expression can begin with.
+struct ByteSet {
+  std::uint64_t w[4] = {0, 0, 0, 0};
+  constexpr void add(unsigned c) { w[c >> 6] |= std::uint64_t{1} << (c & 63); }
+  constexpr bool has(unsigned char c) const { return ((w[c >> 6] >> (c & 63)) & 1) != 0; }
+  constexpr bool merge(const ByteSet& o) {
+    bool changed = false;
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t v = w[k] | o.w[k];
+      changed |= v != w[k];
+      w[k] = v;
+    }
+    return changed;
+  }
+};
+
+// What the matcher may assume about an expression before trying it: when it
+// is not nullable, it can only match where the next byte is in `first`.
+// `calls_rules` marks expressions that invoke a rule somewhere inside (not
+// counting through the invoked rules); skipping such an expression unmatched
+// would hide its failed invocations from the recorded attempts.
+struct StartInfo {
+  ByteSet first;
+  bool nullable = false;
+  bool calls_rules = false;
+};
+
+// For a choice of several alternatives: per next byte (256 = end of text), the
+// alternatives that can begin there, in their written order.
+struct Dispatch {
+  std::array<std::uint16_t, 257> offset{};
+  std::array<std::uint8_t, 257> count{};
+};
+
 struct Program {
+  static constexpr std::size_t kMaxDispatch = 24;
+  static constexpr std::size_t kMaxPool = 8192;
   static constexpr std::size_t kMaxExprs = 1200;
   static constexpr std::size_t kMaxKids = 1200;
   static constexpr std::size_t kMaxChars = 1024;
@@ -56,6 +100,11 @@ struct Program {
   std::array<char, kMaxChars> chars{};
   std::array<CharClass, kMaxClasses> classes{};
   std::array<std::uint16_t, kMaxRules> rule_expr{};
+  std::array<StartInfo, kMaxExprs> start{};
+  std::array<std::uint8_t, kMaxExprs> dispatch_of{};  // 1 + index into dispatch, 0 for none
+  std::array<Dispatch, kMaxDispatch> dispatch{};
+  std::array<std::uint16_t, kMaxPool> pool{};
+  std::size_t dispatch_count = 0, pool_count = 0;
   std::size_t expr_count = 0, kid_count = 0, char_count = 0, class_count = 0, rule_count = 0;
 
   constexpr const Expr& expr(std::uint16_t i) const { return exprs[i]; }
@@ -262,6 +311,86 @@ class Compiler {
 
 }  // namespace detail
 
+namespace detail {
+
+// Computes StartInfo of expression `id` from its children and the current
+// approximation for the rules it references; returns whether anything grew.
+// `skip` holds the bytes the implicit skip may begin with: an item after a
+// nullable one may follow whitespace or a comment.
+constexpr bool analyse(Program& p, std::uint16_t id, const ByteSet& skip) {
+  const Expr& e = p.exprs[id];
+  StartInfo info;
+  bool changed = false;
+  switch (e.op) {
+    case Op::Seq: {
+      info.nullable = true;
+      for (std::uint16_t k = 0; k < e.b; ++k) {
+        std::uint16_t kid = p.kids[e.a + k];
+        changed |= analyse(p, kid, skip);
+        info.calls_rules |= p.start[kid].calls_rules;
+        if (info.nullable) {
+          if (k > 0) info.first.merge(skip);
+          info.first.merge(p.start[kid].first);
+          info.nullable = p.start[kid].nullable;
+        }
+      }
+      break;
+    }
+    case Op::Choice:
+      for (std::uint16_t k = 0; k < e.b; ++k) {
+        std::uint16_t kid = p.kids[e.a + k];
+        changed |= analyse(p, kid, skip);
+        info.calls_rules |= p.start[kid].calls_rules;
+        info.first.merge(p.start[kid].first);
+        info.nullable |= p.start[kid].nullable;
+      }
+      break;
+    case Op::Opt:
+    case Op::Star:
+    case Op::Plus:
+      changed |= analyse(p, e.a, skip);
+      info = p.start[e.a];
+      info.nullable = e.op != Op::Plus || p.start[e.a].nullable;
+      break;
+    case Op::Not:
+    case Op::And:
+      changed |= analyse(p, e.a, skip);
+      info.calls_rules = p.start[e.a].calls_rules;
+      info.nullable = true;
+      break;
+    case Op::Lit:
+      info.first.add(static_cast<unsigned char>(p.chars[e.a]));
+      break;
+    case Op::LitI: {
+      char c = p.chars[e.a];
+      info.first.add(static_cast<unsigned char>(c));
+      if (c >= 'a' && c <= 'z') info.first.add(static_cast<unsigned char>(c - 'a' + 'A'));
+      break;
+    }
+    case Op::Class:
+      info.first.w[0] = p.classes[e.a].bits[0];
+      info.first.w[1] = p.classes[e.a].bits[1];
+      break;
+    case Op::Any:
+      for (auto& word : info.first.w) word = ~std::uint64_t{0};
+      break;
+    case Op::Ref:
+      info = p.start[p.rule_expr[e.a]];
+      info.calls_rules = true;
+      break;
+    case Op::Soi:
+      info.nullable = true;
+      break;
+  }
+  StartInfo& old = p.start[id];
+  changed |= old.first.merge(info.first);
+  if (info.nullable && !old.nullable) old.nullable = changed = true;
+  if (info.calls_rules && !old.calls_rules) old.calls_rules = changed = true;
+  return changed;
+}
+
+}  // namespace detail
+
 // Compiles one expression per rule; rule i's expression is exprs[i].
 constexpr Program compile(std::span<const std::string_view> names,
                           std::span<const std::string_view> exprs) {
@@ -270,6 +399,43 @@ constexpr Program compile(std::span<const std::string_view> names,
   detail::Compiler c(p, names);
   for (std::size_t r = 0; r < exprs.size(); ++r) p.rule_expr[r] = c.compile(exprs[r]);
   p.rule_count = exprs.size();
+  // Start information grows monotonically to its fixed point over the
+  // mutually recursive rules.
+  ByteSet skip;
+  for (unsigned ch : {' ', '\t', '\r', '\n', '/'}) skip.add(ch);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t r = p.rule_count; r-- > 0;) changed |= detail::analyse(p, p.rule_expr[r], skip);
+  }
+  for (std::size_t id = 0; id < p.expr_count; ++id) {
+    Expr& e = p.exprs[id];
+    if (e.op != Op::Star && e.op != Op::Plus) continue;
+    const Expr& kid = p.exprs[e.a];
+    if (kid.op == Op::Class) e.b = kRepeatClass;
+    if (e.op == Op::Star && kid.op == Op::Seq && kid.b == 2) {
+      const Expr& no = p.exprs[p.kids[kid.a]];
+      const Expr& any = p.exprs[p.kids[kid.a + 1]];
+      if (no.op == Op::Not && p.exprs[no.a].op == Op::Lit && any.op == Op::Any && !any.glued)
+        e.b = kRepeatUntilLit;
+    }
+  }
+  for (std::size_t id = 0; id < p.expr_count; ++id) {
+    const Expr& e = p.exprs[id];
+    if (e.op != Op::Choice || e.b < 3 || p.dispatch_count == Program::kMaxDispatch) continue;
+    Dispatch& d = p.dispatch[p.dispatch_count];
+    for (unsigned b = 0; b < 257; ++b) {
+      d.offset[b] = static_cast<std::uint16_t>(p.pool_count);
+      for (std::uint16_t k = 0; k < e.b; ++k) {
+        std::uint16_t kid = p.kids[e.a + k];
+        const StartInfo& si = p.start[kid];
+        if (!si.nullable && (b == 256 || !si.first.has(static_cast<unsigned char>(b)))) continue;
+        if (p.pool_count == Program::kMaxPool) throw "dispatch pool full";
+        p.pool[p.pool_count++] = kid;
+        ++d.count[b];
+      }
+    }
+    p.dispatch_of[id] = static_cast<std::uint8_t>(++p.dispatch_count);
+  }
   return p;
 }
 

@@ -1,0 +1,224 @@
+// Parse benchmark over the query corpus, plus the measurements behind the
+// parser's two limits.
+//
+//   bench_parse [corpus-file]   time CypherParser::parse: microseconds per query
+//                               by size class, and MB/s over the whole corpus
+//   bench_parse --work          rule invocations per byte over the corpus,
+//                               against the work budget
+//   bench_parse --stack         stack used by a parse nested to the depth
+//                               bound, for several nesting forms
+#include <sys/mman.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "parser/cypher_parser.h"
+#include "parser/grammar.h"
+#include "parser/peg/engine.h"
+
+using namespace tovrel::parser;
+
+namespace {
+
+std::vector<std::string> read_corpus(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> out;
+  std::string line, cur;
+  bool text = false;
+  auto flush = [&] {
+    if (!cur.empty() && cur.back() == '\n') cur.pop_back();
+    if (text) out.push_back(cur);
+    cur.clear();
+    text = false;
+  };
+  while (std::getline(in, line)) {
+    if (line == ";;") { flush(); continue; }
+    if (line.rfind("##", 0) == 0) continue;
+    if (line.find_first_not_of(" \t\r") != std::string::npos) text = true;
+    if (!text && line.empty()) continue;
+    cur += line + "\n";
+  }
+  flush();
+  return out;
+}
+
+// CPU time of this thread: on a busy machine wall-clock time would also count
+// the time the thread waits for a core.
+double cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Fastest over runs of the CPU time to parse every query once.
+double time_parses(const std::vector<const std::string*>& qs, int runs, int reps) {
+  std::vector<double> times;
+  std::size_t sink = 0;
+  for (int r = 0; r < runs; ++r) {
+    const double t0 = cpu_seconds();
+    for (int k = 0; k < reps; ++k)
+      for (const std::string* q : qs) {
+        auto res = CypherParser::parse(Rule::cypher, *q);
+        sink += res.ok() ? res->nodes().size() : 1;
+      }
+    times.push_back((cpu_seconds() - t0) / reps);
+  }
+  if (sink == 42) std::puts("");
+  return *std::min_element(times.begin(), times.end());
+}
+
+int bench(const std::vector<std::string>& corpus) {
+  std::size_t bytes = 0;
+  for (const auto& q : corpus) {
+    bytes += q.size();
+    if (!CypherParser::parse(Rule::cypher, q).ok()) {
+      std::fprintf(stderr, "corpus query does not parse:\n%s\n", q.c_str());
+      return 1;
+    }
+  }
+  struct Class {
+    const char* name;
+    std::size_t lo, hi;
+  } classes[] = {{"< 100 bytes", 0, 100},     {"100-400 bytes", 100, 400}, {"150-250 bytes", 150, 250},
+                 {">= 400 bytes", 400, 1u << 30}};
+  std::printf("%-16s %8s %10s %12s %10s\n", "queries", "count", "avg bytes", "us/query", "MB/s");
+  for (const Class& c : classes) {
+    std::vector<const std::string*> qs;
+    std::size_t b = 0;
+    for (const auto& q : corpus)
+      if (q.size() >= c.lo && q.size() < c.hi) qs.push_back(&q), b += q.size();
+    if (qs.empty()) continue;
+    double t = time_parses(qs, 15, std::max<int>(1, 20000 / static_cast<int>(qs.size())));
+    std::printf("%-16s %8zu %10.0f %12.2f %10.1f\n", c.name, qs.size(), double(b) / qs.size(),
+                t / qs.size() * 1e6, b / t / 1e6);
+  }
+  std::vector<const std::string*> all;
+  for (const auto& q : corpus) all.push_back(&q);
+  double t = time_parses(all, 15, std::max<int>(1, 20000 / static_cast<int>(all.size())));
+  std::printf("%-16s %8zu %10.0f %12.2f %10.1f\n", "all", all.size(), double(bytes) / all.size(),
+              t / all.size() * 1e6, bytes / t / 1e6);
+
+  // Failing parses run twice (the second time recording the attempted rules).
+  std::vector<std::string> broken;
+  for (const auto& q : corpus) broken.push_back(q + " )");
+  std::vector<const std::string*> bq;
+  for (const auto& q : broken) bq.push_back(&q);
+  double tb = time_parses(bq, 7, std::max<int>(1, 5000 / static_cast<int>(bq.size())));
+  std::printf("%-16s %8zu %10s %12.2f\n", "failing (all+\" )\")", bq.size(), "", tb / bq.size() * 1e6);
+  return 0;
+}
+
+int work(const std::vector<std::string>& corpus) {
+  double worst = 0, sum = 0;
+  std::uint64_t worst_work = 0;
+  std::size_t worst_len = 0;
+  for (const auto& q : corpus) {
+    peg::Engine e(grammar(), q, {kMaxRuleDepth, UINT64_MAX}, true);
+    e.run(Rule::cypher);
+    double per_byte = double(e.work()) / q.size();
+    sum += per_byte;
+    if (per_byte > worst) worst = per_byte, worst_work = e.work(), worst_len = q.size();
+  }
+  std::printf("rule invocations per byte: mean %.1f, max %.1f (%llu invocations for %zu bytes)\n",
+              sum / corpus.size(), worst, static_cast<unsigned long long>(worst_work), worst_len);
+  std::printf("budget: %llu per byte + %llu; worst query uses 1/%.0f of its budget\n",
+              static_cast<unsigned long long>(kWorkPerByte), static_cast<unsigned long long>(kWorkBase),
+              double(kWorkBase + kWorkPerByte * worst_len) / worst_work);
+  double least_margin = 1e300;
+  for (const auto& q : corpus) {
+    peg::Engine e(grammar(), q, {kMaxRuleDepth, UINT64_MAX}, true);
+    e.run(Rule::cypher);
+    least_margin = std::min(least_margin, double(kWorkBase + kWorkPerByte * q.size()) / e.work());
+  }
+  std::printf("smallest budget/work ratio over the corpus: %.0f\n", least_margin);
+  return 0;
+}
+
+struct StackProbe {
+  const std::string* text;
+  std::size_t used = 0;
+  bool limited = false;
+};
+
+constexpr unsigned char kFill = 0xA5;
+
+int stack() {
+  const std::size_t size = 64u << 20;
+  void* mem = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) return 1;
+  struct Form {
+    const char* name;
+    std::string open, inner, close, prefix;
+  } forms[] = {
+      {"parentheses", "(", "1", ")", "RETURN "},
+      {"lists", "[", "", "]", "RETURN "},
+      {"maps", "{a: ", "1", "}", "RETURN "},
+      {"case", "CASE WHEN true THEN ", "1", " END", "RETURN "},
+      {"call subqueries", "CALL { ", "RETURN 1", " }", ""},
+      {"exists", "EXISTS { (a {x: ", "1", "}) }", "RETURN "},
+      {"function calls", "f(", "1", ")", "RETURN "},
+      {"node properties", "[(a {x: ", "1", "})-->() | 1]", "RETURN "},
+  };
+  std::printf("depth bound %u rule invocations; stack used at the bound:\n", kMaxRuleDepth);
+  std::size_t worst = 0;
+  for (const Form& f : forms) {
+    std::string q = f.prefix;
+    for (int i = 0; i < 100000; ++i) q += f.open;
+    q += f.inner;
+    for (int i = 0; i < 100000; ++i) q += f.close;
+    std::memset(mem, kFill, size);
+    StackProbe probe{&q};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, mem, size);
+    pthread_t th;
+    pthread_create(
+        &th, &attr,
+        [](void* arg) -> void* {
+          auto* p = static_cast<StackProbe*>(arg);
+          auto r = CypherParser::parse(Rule::cypher, *p->text);
+          p->limited = !r.ok() && !r.error().limit_message.empty();
+          return nullptr;
+        },
+        &probe);
+    pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
+    const auto* base = static_cast<const unsigned char*>(mem);
+    std::size_t untouched = 0;
+    while (untouched < size && base[untouched] == kFill) ++untouched;
+    probe.used = size - untouched;
+    worst = std::max(worst, probe.used);
+    std::printf("  %-16s %8zu KiB (%zu bytes per rule level)%s\n", f.name, probe.used >> 10,
+                probe.used / kMaxRuleDepth, probe.limited ? "" : "  [no limit reached]");
+  }
+  std::printf("worst: %zu KiB of a 2048 KiB worker stack\n", worst >> 10);
+  munmap(mem, size);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string here = __FILE__;
+  here = here.substr(0, here.find_last_of('/') + 1);
+  std::string mode, path = here + "../tests/corpus/valid.cypher";
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') mode = argv[i];
+    else path = argv[i];
+  }
+  if (mode == "--stack") return stack();
+  std::vector<std::string> corpus = read_corpus(path);
+  if (corpus.empty()) {
+    std::fprintf(stderr, "no queries in %s\n", path.c_str());
+    return 1;
+  }
+  if (mode == "--work") return work(corpus);
+  return bench(corpus);
+}
