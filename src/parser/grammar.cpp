@@ -1,10 +1,8 @@
 #include "parser/grammar.h"
 
-namespace tovrel::parser {
+#include "parser/grammar_table.h"
 
-namespace {
-constexpr peg::Program kGrammar = peg::compile(detail::kRuleNames, kRuleExpressions);
-}  // namespace
+namespace tovrel::parser {
 
 const peg::Program& grammar() noexcept { return kGrammar; }
 

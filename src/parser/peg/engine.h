@@ -21,13 +21,17 @@ struct Limits {
 
 enum class Stop : std::uint8_t { None, Depth, Work };
 
+template <const Program& G, bool Record>
+class Compiled;
+
 class Engine {
  public:
   // `record` selects full bookkeeping of the attempted rules; without it the
   // parse is the same but yields no expected/unexpected lists on failure.
   Engine(const Program& grammar, std::string_view text, Limits limits, bool record);
 
-  // Matches `start` at offset `from` (normally 0); true when it matched.
+  // Matches `start` at offset `from` (normally 0) by interpreting the table;
+  // true when it matched. (Compiled runs the same grammar as generated code.)
   bool run(Rule start, std::uint32_t from = 0);
   std::uint32_t position() const { return pos_; }
   // Where the implicit skip that starts at `from` ends.
@@ -46,6 +50,8 @@ class Engine {
   std::uint64_t work() const { return work_; }
 
  private:
+  template <const Program&, bool>
+  friend class Compiled;
   enum class Mode : std::uint8_t { None, Positive, Negative };
 
   bool attempt(std::uint16_t expr);  // match, unless it cannot begin here

@@ -1,0 +1,223 @@
+#pragma once
+// The grammar table turned into code: every expression of a constant Program
+// becomes a function template instantiated for its table index, so the
+// operators, literals, classes and start-byte tests are resolved at compile
+// time. It runs on the state of an Engine and behaves exactly like the
+// Engine's table interpreter (Engine::run), which tests compare it with.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "parser/peg/engine.h"
+
+namespace tovrel::parser::peg {
+
+template <const Program& G, bool Record>
+class Compiled {
+ public:
+  // `engine` must have been constructed with record == Record.
+  explicit Compiled(Engine& engine) : m(engine) {}
+
+  bool run(Rule start) {
+    static constexpr auto kTable = table(std::make_index_sequence<kRuleCount>{});
+    m.pos_ = 0;
+    return (this->*kTable[static_cast<std::size_t>(start)])();
+  }
+
+ private:
+  Engine& m;
+
+  template <std::size_t... R>
+  static constexpr auto table(std::index_sequence<R...>) {
+    return std::array<bool (Compiled::*)(), sizeof...(R)>{&Compiled::invoke<R>...};
+  }
+
+  bool next_in(const ByteSet& set) const {
+    return m.pos_ < m.n_ && set.has(static_cast<unsigned char>(m.s_[m.pos_]));
+  }
+
+  template <std::size_t R>
+  bool invoke() {
+    constexpr Rule rule = static_cast<Rule>(R);
+    constexpr RuleKind kind = rule_kind(rule);
+    constexpr std::uint16_t root = G.rule_expr[R];
+    if (m.stop_ != Stop::None) return false;
+    if (++m.work_ > m.limits_.max_work) return m.stop(Stop::Work);
+    if (m.depth_ >= m.limits_.max_depth) return m.stop(Stop::Depth);
+    const std::uint32_t at = m.pos_;
+    const bool counted = kind != RuleKind::SilentAtomic && !m.atomic_;
+    const bool makes_node = counted && m.mode_ == Engine::Mode::None;
+    std::size_t noted_pos = 0, noted_neg = 0;
+    if constexpr (Record) {
+      if (counted && at == m.attempt_) {
+        noted_pos = m.positive_.size();
+        noted_neg = m.negative_.size();
+      }
+    }
+    const auto index = static_cast<std::uint32_t>(m.nodes_.size());
+    if (makes_node) m.nodes_.push_back(RuleNode{rule, at, at, 0});
+    const bool was_atomic = m.atomic_;
+    if constexpr (kind != RuleKind::Normal) m.atomic_ = true;
+    ++m.depth_;
+    const bool ok = attempt<root>();
+    --m.depth_;
+    m.atomic_ = was_atomic;
+    if (ok) {
+      if (makes_node) {
+        RuleNode& node = m.nodes_[index];
+        node.end = m.pos_;
+        node.next = static_cast<std::uint32_t>(m.nodes_.size());
+      }
+    } else {
+      m.pos_ = at;
+      if (makes_node) m.nodes_.resize(index);
+    }
+    if (m.stop_ != Stop::None) return false;
+    if constexpr (Record) {
+      if (counted) {
+        if (m.mode_ == Engine::Mode::Negative) {
+          if (ok) m.record(m.negative_, rule, at, noted_pos, noted_neg);
+        } else if (!ok) {
+          m.record(m.positive_, rule, at, noted_pos, noted_neg);
+        }
+      }
+    }
+    return ok;
+  }
+
+  // Matches expression Id unless it cannot begin at the next byte (with the
+  // same restriction as Engine::attempt while attempts are recorded).
+  template <std::uint16_t Id>
+  bool attempt() {
+    static constexpr StartInfo start = G.start[Id];
+    if constexpr (!start.nullable) {
+      if (!next_in(start.first)) {
+        if constexpr (!Record || !start.calls_rules) return false;
+        else if (m.atomic_) return false;
+      }
+    }
+    return match<Id>();
+  }
+
+  template <std::uint16_t Id, std::uint16_t K>
+  bool seq_rest() {
+    constexpr Expr e = G.exprs[Id];
+    if constexpr (K == e.b) {
+      return true;
+    } else {
+      constexpr std::uint16_t kid = G.kids[e.a + K];
+      if constexpr (!G.exprs[kid].glued) {
+        if (!m.atomic_) m.skip();
+      }
+      return attempt<kid>() && seq_rest<Id, K + 1>();
+    }
+  }
+
+  template <std::uint16_t Id, std::uint16_t K>
+  bool choice_from() {
+    constexpr Expr e = G.exprs[Id];
+    if constexpr (K == e.b) {
+      return false;
+    } else {
+      if (attempt<G.kids[e.a + K]>()) return true;
+      if (m.stop_ != Stop::None) return false;
+      return choice_from<Id, K + 1>();
+    }
+  }
+
+  template <std::uint16_t Id>
+  bool match() {
+    constexpr Expr e = G.exprs[Id];
+    if constexpr (e.op == Op::Seq) {
+      const std::uint32_t start = m.pos_;
+      const std::size_t nodes = m.nodes_.size();
+      if (!attempt<G.kids[e.a]>()) return false;
+      if (seq_rest<Id, 1>()) return true;
+      m.pos_ = start;
+      m.nodes_.resize(nodes);
+      return false;
+    } else if constexpr (e.op == Op::Choice) {
+      return choice_from<Id, 0>();
+    } else if constexpr (e.op == Op::Opt) {
+      return attempt<e.a>() || m.stop_ == Stop::None;
+    } else if constexpr (e.op == Op::Star || e.op == Op::Plus) {
+      if constexpr (e.b == kRepeatClass) {
+        if (m.atomic_) {
+          static constexpr CharClass c = G.classes[G.exprs[e.a].a];
+          if constexpr (e.op == Op::Plus) {
+            if (m.pos_ >= m.n_ || !c.has(static_cast<unsigned char>(m.s_[m.pos_]))) return false;
+          }
+          while (m.pos_ < m.n_ && c.has(static_cast<unsigned char>(m.s_[m.pos_]))) ++m.pos_;
+          return true;
+        }
+      }
+      if constexpr (e.op == Op::Star && e.b == kRepeatUntilLit) {
+        if (m.atomic_) {
+          constexpr Expr kid = G.exprs[e.a];
+          constexpr Expr lit = G.exprs[G.exprs[G.kids[kid.a]].a];
+          std::size_t found = std::string_view(m.s_, m.n_).find(G.literal(lit), m.pos_);
+          m.pos_ = found == std::string_view::npos ? m.n_ : static_cast<std::uint32_t>(found);
+          return true;
+        }
+      }
+      if constexpr (e.op == Op::Plus) {
+        if (!attempt<e.a>()) return false;
+        // e+ is e e*: the skip after the first e stays even when no second follows.
+        if (!m.atomic_) m.skip();
+      }
+      if (!attempt<e.a>()) return m.stop_ == Stop::None;
+      for (;;) {
+        const std::uint32_t before = m.pos_;
+        if (!m.atomic_) m.skip();
+        if (!attempt<e.a>()) {
+          m.pos_ = before;
+          return m.stop_ == Stop::None;
+        }
+        if (m.pos_ == before) return true;  // an empty repetition would repeat forever
+      }
+    } else if constexpr (e.op == Op::Not || e.op == Op::And) {
+      const Engine::Mode saved = m.mode_;
+      if constexpr (e.op == Op::Not)
+        m.mode_ = saved == Engine::Mode::Negative ? Engine::Mode::Positive : Engine::Mode::Negative;
+      else if (saved != Engine::Mode::Negative)
+        m.mode_ = Engine::Mode::Positive;
+      const std::uint32_t start = m.pos_;
+      const bool ok = attempt<e.a>();
+      m.pos_ = start;
+      m.mode_ = saved;
+      if (m.stop_ != Stop::None) return false;
+      return e.op == Op::Not ? !ok : ok;
+    } else if constexpr (e.op == Op::Lit || e.op == Op::LitI) {
+      static constexpr std::string_view lit = G.literal(e);
+      if (m.n_ - m.pos_ < lit.size()) return false;
+      const char* p = m.s_ + m.pos_;
+      for (std::size_t k = 0; k < lit.size(); ++k) {
+        char c = p[k];
+        if constexpr (e.op == Op::LitI) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+        if (c != lit[k]) return false;
+      }
+      m.pos_ += static_cast<std::uint32_t>(lit.size());
+      return true;
+    } else if constexpr (e.op == Op::Class) {
+      static constexpr CharClass c = G.classes[e.a];
+      if (m.pos_ < m.n_ && c.has(static_cast<unsigned char>(m.s_[m.pos_]))) {
+        ++m.pos_;
+        return true;
+      }
+      return false;
+    } else if constexpr (e.op == Op::Any) {
+      if (m.pos_ >= m.n_) return false;
+      m.pos_ += char_length(m.s_, m.pos_, m.n_);
+      return true;
+    } else if constexpr (e.op == Op::Ref) {
+      return invoke<e.a>();
+    } else {
+      static_assert(e.op == Op::Soi);
+      return m.pos_ == 0;
+    }
+  }
+};
+
+}  // namespace tovrel::parser::peg

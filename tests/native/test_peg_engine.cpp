@@ -1,0 +1,175 @@
+// The PEG machinery: the compiled rule table, the native skip against the
+// grammar's own WHITESPACE and COMMENT rules, and the generated matcher
+// against the table interpreter.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "../corpus/corpus_reader.h"
+#include "parser/grammar.h"
+#include "parser/grammar_table.h"
+#include "parser/peg/compiled.h"
+#include "parser/peg/engine.h"
+
+namespace tovrel::parser {
+namespace {
+
+TEST(GrammarTable, KindsAndNames) {
+  const std::set<std::string_view> atomic = {
+      "procedure_name", "procedure_result_field", "label_name", "rel_type_name", "or_kw",
+      "xor_kw",         "and_kw",                 "not_kw",     "null_check_op", "function_name",
+      "namespace",      "integer_literal",        "float_literal", "string_literal",
+      "property_key_name", "parameter",           "variable",   "identifier",    "backtick_identifier"};
+  ASSERT_EQ(atomic.size(), 19u);
+  std::set<std::string_view> names;
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    const Rule r = static_cast<Rule>(i);
+    const std::string_view name = rule_name(r);
+    names.insert(name);
+    const RuleKind want = (name == "WHITESPACE" || name == "COMMENT") ? RuleKind::SilentAtomic
+                          : atomic.count(name)                      ? RuleKind::Atomic
+                                                                    : RuleKind::Normal;
+    EXPECT_EQ(rule_kind(r), want) << name;
+  }
+  EXPECT_EQ(names.size(), kRuleCount);
+  EXPECT_EQ(rule_name(Rule::EOI), "EOI");
+  EXPECT_EQ(rule_name(Rule::cypher), "cypher");
+  EXPECT_EQ(rule_name(Rule::namespace_), "namespace");
+  EXPECT_EQ(rule_name(Rule::keyword), "keyword");
+  EXPECT_EQ(static_cast<int>(Rule::keyword), 108);
+  EXPECT_EQ(static_cast<int>(Rule::expression), 54);
+  EXPECT_EQ(static_cast<int>(Rule::atom), 76);
+  EXPECT_EQ(static_cast<int>(Rule::literal), 93);
+}
+
+TEST(GrammarTable, KeywordListHoldsFiftySixWords) {
+  const peg::Program& g = grammar();
+  const peg::Expr& seq = g.expr(g.rule_expr[static_cast<std::size_t>(Rule::keyword)]);
+  ASSERT_EQ(seq.op, peg::Op::Seq);
+  const peg::Expr& words = g.expr(g.children(seq)[0]);
+  ASSERT_EQ(words.op, peg::Op::Choice);
+  std::set<std::string_view> distinct;
+  for (std::uint16_t k : g.children(words)) {
+    ASSERT_EQ(g.expr(k).op, peg::Op::LitI);
+    distinct.insert(g.literal(g.expr(k)));
+  }
+  EXPECT_EQ(words.b, 56);
+  EXPECT_EQ(distinct.size(), 56u);
+}
+
+// The end of WHITESPACE* (COMMENT WHITESPACE*)* matched by the grammar's own rules.
+std::uint32_t interpreted_skip(std::string_view text, std::uint32_t from) {
+  peg::Limits limits{kMaxRuleDepth, UINT64_MAX};
+  std::uint32_t p = from;
+  for (;;) {
+    peg::Engine ws(grammar(), text, limits, true);
+    if (ws.run(Rule::WHITESPACE, p)) {
+      p = ws.position();
+      continue;
+    }
+    peg::Engine comment(grammar(), text, limits, true);
+    if (comment.run(Rule::COMMENT, p)) {
+      p = comment.position();
+      continue;
+    }
+    return p;
+  }
+}
+
+TEST(PegSkip, MatchesTheWhitespaceAndCommentRules) {
+  const char* texts[] = {
+      "", "x", " x", " \t\r\n x", "// c\nx", "// c", "//", "/", "/x", "/* c */x", "/**/x", "/*/x",
+      "/* never", "/* a */ /* b */ // c\n\t/* d */x", "/* nested /* */ */", "// a\r\n// b\n",
+      "\f x", "\v", "\xC2\xA0x", "/* \xC3\xA9 */", "// \xE2\x80\xA8 x\nx", "/***/", "/* * / */x",
+      "  /* x */", "//\n//\n/", " /*", "\n/*\n*/\n",
+  };
+  for (const char* t : texts) {
+    std::string_view text(t);
+    for (std::uint32_t from = 0; from <= text.size(); ++from) {
+      peg::Engine e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, true);
+      EXPECT_EQ(e.skip_end(from), interpreted_skip(text, from)) << "'" << t << "' from " << from;
+    }
+  }
+}
+
+// Runs the generated matcher and the interpreter over the same text and
+// expects the same outcome in every detail.
+template <bool Record>
+void expect_same(std::string_view text, Rule start = Rule::cypher) {
+  peg::Limits limits{kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()};
+  peg::Engine interpreted(grammar(), text, limits, Record);
+  peg::Engine generated(grammar(), text, limits, Record);
+  const bool a = interpreted.run(start);
+  const bool b = peg::Compiled<kGrammar, Record>(generated).run(start);
+  ASSERT_EQ(a, b) << text;
+  EXPECT_EQ(interpreted.work(), generated.work()) << text;
+  EXPECT_EQ(interpreted.stopped(), generated.stopped()) << text;
+  EXPECT_EQ(interpreted.stop_offset(), generated.stop_offset()) << text;
+  if (a) {
+    const auto& x = interpreted.nodes();
+    const auto& y = generated.nodes();
+    ASSERT_EQ(x.size(), y.size()) << text;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_EQ(x[i].rule, y[i].rule) << text << " node " << i;
+      ASSERT_EQ(x[i].start, y[i].start) << text << " node " << i;
+      ASSERT_EQ(x[i].end, y[i].end) << text << " node " << i;
+      ASSERT_EQ(x[i].next, y[i].next) << text << " node " << i;
+    }
+  } else if (Record) {
+    EXPECT_EQ(interpreted.attempt_offset(), generated.attempt_offset()) << text;
+    EXPECT_EQ(interpreted.positive(), generated.positive()) << text;
+    EXPECT_EQ(interpreted.negative(), generated.negative()) << text;
+  }
+}
+
+TEST(PegCompiled, AgreesWithTheInterpreterOnTheCorpora) {
+  std::vector<std::string> texts = corpus::read_entries("valid.cypher");
+  for (const auto& b : corpus::read_broken()) texts.push_back(b.query);
+  for (const std::string& t : texts) {
+    expect_same<false>(t);
+    expect_same<true>(t);
+    // Cut short at every tenth byte: mostly failing parses.
+    for (std::size_t cut = 0; cut < t.size(); cut += 10) expect_same<true>(std::string_view(t).substr(0, cut));
+  }
+}
+
+TEST(PegCompiled, AgreesWithTheInterpreterOnRandomTexts) {
+  const char* pieces[] = {"MATCH ", "(", ")", "-[", "]->", "<-", "--", ":", "n", "x", " ", "\n", "RETURN ",
+                          "WITH ", "WHERE ", "{", "}", "[", "]", ",", "'", "`", "/*", "*/", "//", "$",
+                          "1", ".5", "|", "=", "<", "+", "..", "IS ", "NOT ", "NULL", "CASE ", "WHEN ",
+                          "THEN ", "END", "CALL ", "COUNT", "\xC3\xA9", "\xFF", ";", "AS ", "IN ", "*"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1), len(0, 40);
+  for (int i = 0; i < 2000; ++i) {
+    std::string q;
+    for (std::size_t k = len(rng); k > 0; --k) q += pieces[pick(rng)];
+    expect_same<false>(q);
+    expect_same<true>(q);
+  }
+}
+
+TEST(PegCompiled, AgreesWithTheInterpreterFromOtherStartRules) {
+  for (Rule start : {Rule::expression, Rule::pattern, Rule::variable, Rule::keyword, Rule::COMMENT,
+                     Rule::string_literal, Rule::EOI}) {
+    for (const char* t : {"", "x", "match", "n.x + 1", "(a)-->(b)", "/* c */", "'s'", "`b`"}) {
+      expect_same<true>(t, start);
+      expect_same<false>(t, start);
+    }
+  }
+}
+
+TEST(PegCompiled, AgreesAtTheLimits) {
+  std::string deep = "RETURN " + std::string(300, '(') + "1" + std::string(300, ')');
+  expect_same<true>(deep);
+  expect_same<false>(deep);
+  std::string wide = "RETURN ";
+  for (int i = 0; i < 25; ++i) wide += "[x IN ";
+  wide += "[1]";
+  for (int i = 0; i < 25; ++i) wide += " | x]";
+  expect_same<false>(wide);
+}
+
+}  // namespace
+}  // namespace tovrel::parser
