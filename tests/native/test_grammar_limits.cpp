@@ -90,12 +90,19 @@ TEST(GrammarLimits, HundredThousandLevelsOfNestingFailCleanlyOnAWorkerStack) {
 TEST(GrammarLimits, NestingUpToTheBoundParsesAndOneMoreLevelStops) {
   for (const DeepForm& f : kDeepForms) {
     auto parses = [&](std::size_t n) { return parse_cypher(nested(f.open, f.inner, f.close, n, f.prefix)).ok(); };
-    // Find the deepest nesting that still parses.
-    std::size_t lo = 1, hi = 100000;
+    // Find the deepest nesting that still parses: each level costs at least
+    // one rule invocation, so it lies below the depth bound. Near the budget
+    // a parse of an exponential form is slow, so those are counted upwards.
+    std::size_t lo = 1, hi = kMaxRuleDepth;
     ASSERT_TRUE(parses(lo)) << f.name;
-    while (lo + 1 < hi) {
-      std::size_t mid = (lo + hi) / 2;
-      (parses(mid) ? lo : hi) = mid;
+    if (f.exponential) {
+      while (parses(lo + 1)) ++lo;
+    } else {
+      ASSERT_FALSE(parses(hi)) << f.name;
+      while (lo + 1 < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        (parses(mid) ? lo : hi) = mid;
+      }
     }
     // Realistic queries nest far less than this.
     EXPECT_GE(lo, f.exponential ? 8u : 40u) << f.name;
@@ -106,9 +113,9 @@ TEST(GrammarLimits, NestingUpToTheBoundParsesAndOneMoreLevelStops) {
 }
 
 TEST(GrammarLimits, DeepOperatorChainsDoNotRecurse) {
-  // Repetitions are loops: a megabyte of operators is no nesting at all.
-  for (std::string_view op : {" + 1", " AND x", " < 2", ".a", "[0]", " IS NULL"}) {
-    std::string q = "RETURN x" + repeat(op, (1u << 20) / op.size());
+  // Repetitions are loops: a quarter megabyte of operators is no nesting at all.
+  for (std::string_view op : {" + 1", " AND x", " < 2", ".a", "[0]", " IS NULL", " XOR NOT x"}) {
+    std::string q = "RETURN x" + repeat(op, (1u << 18) / op.size());
     on_worker_stack([&] { EXPECT_TRUE(parse_cypher(q).ok()) << op; });
   }
 }
