@@ -57,6 +57,23 @@ std::size_t bounded_distance(std::string_view word, std::string_view cand, std::
   return prev[m];
 }
 
+// Lower-cases into a reused buffer. ASCII text (nearly every name) maps one
+// to one and is done in place; anything else takes the full mapping.
+void lower_into(std::string& out, std::string_view in) {
+  bool ascii = true;
+  for (char c : in) {
+    if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  }
+  if (!ascii) {
+    out = text::to_lower(in);
+    return;
+  }
+  out.assign(in);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
 std::string did_you_mean(char sigil, std::string_view name) {
   std::string out;
   out.reserve(16 + name.size());
@@ -73,14 +90,18 @@ std::optional<std::string_view> closest_match(std::string_view word,
                                               std::span<const std::string_view> candidates) {
   std::size_t bound = 3;
   std::optional<std::string_view> best;
-  std::optional<std::string> lower_word;
+  bool word_lowered = false;
+  std::string lower_word, lower_cand;
   std::vector<std::size_t> prev, cur;
   for (std::string_view cand : candidates) {
     if (abs_diff(cand.size(), word.size()) > bound) continue;
-    if (!lower_word) lower_word = text::to_lower(word);
-    std::string lower_cand = text::to_lower(cand);
-    if (abs_diff(lower_cand.size(), lower_word->size()) > bound) continue;
-    std::size_t d = bounded_distance(*lower_word, lower_cand, bound, prev, cur);
+    if (!word_lowered) {
+      lower_into(lower_word, word);
+      word_lowered = true;
+    }
+    lower_into(lower_cand, cand);
+    if (abs_diff(lower_cand.size(), lower_word.size()) > bound) continue;
+    std::size_t d = bounded_distance(lower_word, lower_cand, bound, prev, cur);
     if (d > bound) continue;
     if (d == 0) return cand;
     best = cand;

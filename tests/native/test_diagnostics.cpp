@@ -108,6 +108,14 @@ TEST(ClosestMatch, DistanceCaseTiesAndBounds) {
       {"kitten", {"sitting"}, "sitting"},                     // 3 edits
       {"\xC3\xA9t\xC3\xA9", {"ete"}, std::nullopt},           // multi-byte chars count as bytes: 4
       {"\xC3\xA9t", {"et"}, "et"},                            // 2 bytes vs 1: distance 2
+      // Full Unicode lower-casing, which may change the byte length.
+      {"\xC3\x84RZTE", {"Arzt", "\xC3\xA4rzte"}, "\xC3\xA4rzte"},  // ÄRZTE ~ ärzte
+      {"\xE2\x84\xAA" "abc", {"Kabc"}, "Kabc"},                  // KELVIN SIGN lowers to k
+      // The first length test compares the texts as written, against the
+      // bound as it has shrunk: 6 bytes against 4 is too far once a
+      // candidate at distance 1 was found.
+      {"\xE2\x84\xAA" "abc", {"kabd", "Kabc"}, "kabd"},
+      {"\xC4\xB0stanbul", {"istanbul"}, "istanbul"},           // İ lowers to i + U+0307
   };
   for (const Case& c : cases) {
     auto got = closest_match(c.word, c.candidates);
@@ -227,6 +235,10 @@ TEST(KnownFunctions, TableShapeAndCaseInsensitiveLookup) {
       EXPECT_EQ(f->max_args, c.max);
     }
   }
+  // Non-ASCII names take the full lower-case mapping: KELVIN SIGN + "eys".
+  const auto* keys = validator::find_function("\xE2\x84\xAA" "EYS");
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->name, "keys");
   for (const char* unknown : {"myFunc", "apoc.coll.sum", "", "counts", "percentilecontinuous",
                               "to_lower", "c\xC3\xB6unt"}) {
     EXPECT_EQ(validator::find_function(unknown), nullptr) << unknown;
