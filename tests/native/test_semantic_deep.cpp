@@ -142,6 +142,21 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     EXPECT_EQ(findings(r), (Findings{"E501 Variable 'w' is not bound in this scope",
                                      "E502 Duplicate projection name 'v1' in RETURN/WITH"}));
 
+    // Many sub-queries and pattern forms over a large scope: each is put
+    // back or merged, and nothing outer is lost.
+    std::string subs = q + "WITH *";
+    for (int i = 0; i < 300; ++i) {
+      subs += " CALL { WITH v" + std::to_string(i) + " AS w" + std::to_string(i) + " RETURN 1 AS one }";
+    }
+    subs += " RETURN " + ret + ", [(a:Person)-[:KNOWS]->(b:Person) | b.nme] AS fs, " +
+            "COUNT { MATCH (c:Person) RETURN c } AS k, w7, a, c";
+    r = v.validate(subs);
+    EXPECT_EQ(findings(r),
+              (Findings{"E303 Unknown property 'nme' on variable 'b' with label :Person, did you "
+                        "mean .name? => name",
+                        "E501 Variable 'a' is not bound in this scope",
+                        "E501 Variable 'c' is not bound in this scope"}));
+
     // One MATCH of many connected parts, then one that is disconnected.
     std::string parts = "(a0:Person)";
     for (int i = 1; i < n; ++i) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,4 +58,60 @@ TEST(Scope, LargeScopesStayConsistentAcrossTheIndexThreshold) {
   EXPECT_FALSE(s.contains(names[1]));
   s.bind_plain(names[3]);
   EXPECT_TRUE(s.contains(names[3]));
+}
+
+namespace {
+// A comparable picture of a scope: "name:labels" sorted.
+std::vector<std::string> picture(const Scope& s) {
+  std::vector<std::string> out;
+  for (const auto& e : s.entries()) {
+    std::string line(e.name);
+    line += ':';
+    for (auto n : e.names) {
+      line += n;
+      line += ',';
+    }
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+}  // namespace
+
+TEST(Scope, RollbackRestoresEveryKindOfChange) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back("v" + std::to_string(i));
+  std::vector<std::string> a = {"A"}, b = {"B"};
+  for (int start : {3, 30}) {  // below and above the hash index threshold
+    Scope s;
+    for (int i = 0; i < start; ++i) s.bind_names(names[i], a);
+    const auto before = picture(s);
+
+    const std::size_t outer = s.checkpoint();
+    s.bind_names(names[0], b);      // appended label
+    s.bind_plain(names[1]);         // labels dropped
+    s.erase(names[2]);              // unbound
+    s.bind_local(names[50]);        // added
+    const std::size_t inner = s.checkpoint();
+    Scope other;
+    other.bind_names(names[55], b);
+    s.replace(std::move(other));    // whole scope replaced
+    EXPECT_TRUE(s.replaced_since(inner));
+    EXPECT_TRUE(s.contains(names[55]));
+    EXPECT_FALSE(s.contains(names[0]));
+    s.bind_names(names[56], a);
+    s.rollback(inner);
+    EXPECT_FALSE(s.replaced_since(outer));
+    EXPECT_FALSE(s.contains(names[55]));
+    EXPECT_FALSE(s.contains(names[2]));
+    EXPECT_EQ(names_of(s, names[0]), (SV{"A", "B"}));
+    // A released checkpoint keeps its changes for the enclosing one to undo.
+    const std::size_t kept = s.checkpoint();
+    s.bind_names(names[57], b);
+    s.release(kept);
+    EXPECT_TRUE(s.contains(names[57]));
+    s.rollback(outer);
+    EXPECT_EQ(picture(s), before) << start;
+    for (int i = 0; i < start; ++i) EXPECT_TRUE(s.contains(names[i])) << i;
+  }
 }

@@ -174,19 +174,19 @@ void SemanticValidator::validate_expr(const Expr& expression) {
 
 void SemanticValidator::validate_pattern_comprehension(
     const Expr::PatternComprehension& comprehension) {
-  Scope saved = scope_;
+  const std::size_t mark = scope_.checkpoint();
   collect_element_bindings(*comprehension.pattern);
   validate_element(*comprehension.pattern);
   if (comprehension.predicate) validate_expr(**comprehension.predicate);
   validate_expr(*comprehension.projection);
-  scope_ = std::move(saved);
+  scope_.rollback(mark);
 }
 
 void SemanticValidator::validate_subquery_expr(const ast::RegularQuery& query) {
   // Sees the enclosing variables; nothing bound inside stays bound.
-  Scope saved = scope_;
+  const std::size_t mark = scope_.checkpoint();
   validate_regular_query(query);
-  scope_ = std::move(saved);
+  scope_.rollback(mark);
 }
 
 void SemanticValidator::validate_function_call(const Expr::FunctionCall& call) {

@@ -1,6 +1,7 @@
 #include "validator/semantic/scope.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tovrel::validator {
 
@@ -15,62 +16,30 @@ std::size_t Scope::index_of(std::string_view name) const {
   return npos;
 }
 
-Scope::Entry& Scope::add(std::string_view var) {
+void Scope::rebuild_index() {
+  index_.clear();
+  if (entries_.size() < kIndexFrom) return;
+  index_.reserve(entries_.size() * 2);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    index_.emplace(entries_[i].name, static_cast<std::uint32_t>(i));
+  }
+}
+
+Scope::Entry& Scope::raw_add(std::string_view var) {
   entries_.push_back(Entry{var, {}});
   if (entries_.size() == kIndexFrom) {
-    index_.clear();
-    index_.reserve(entries_.size() * 2);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      index_.emplace(entries_[i].name, static_cast<std::uint32_t>(i));
-    }
+    rebuild_index();
   } else if (entries_.size() > kIndexFrom) {
     index_.emplace(var, static_cast<std::uint32_t>(entries_.size() - 1));
   }
+  if (recording()) log_.push_back(Undo{Undo::Kind::Added, var, {}, {}, {}});
   return entries_.back();
 }
 
-void Scope::bind_names(std::string_view var, std::span<const std::string> names) {
-  std::size_t i = index_of(var);
-  if (i == npos) {
-    Entry& e = add(var);
-    e.names.assign(names.begin(), names.end());
-    return;
-  }
-  auto& bound = entries_[i].names;
-  for (const std::string& n : names) {
-    if (std::find(bound.begin(), bound.end(), std::string_view(n)) == bound.end()) {
-      bound.emplace_back(n);
-    }
-  }
-}
-
-void Scope::bind_plain(std::string_view var) {
-  std::size_t i = index_of(var);
-  if (i == npos) {
-    add(var);
-  } else {
-    entries_[i].names.clear();
-  }
-}
-
-void Scope::bind_copy(std::string_view var, std::span<const std::string_view> names) {
-  std::size_t i = index_of(var);
-  Entry& e = i == npos ? add(var) : entries_[i];
-  e.names.assign(names.begin(), names.end());
-}
-
-bool Scope::bind_local(std::string_view var) {
-  if (index_of(var) != npos) return false;
-  add(var);
-  return true;
-}
-
-void Scope::erase(std::string_view var) {
-  std::size_t i = index_of(var);
-  if (i == npos) return;
+void Scope::raw_erase(std::size_t i) {
   const bool indexed = entries_.size() >= kIndexFrom;
   const std::size_t last = entries_.size() - 1;
-  if (indexed) index_.erase(var);
+  if (indexed) index_.erase(entries_[i].name);
   if (i != last) {
     entries_[i] = std::move(entries_[last]);
     if (indexed) index_[entries_[i].name] = static_cast<std::uint32_t>(i);
@@ -79,9 +48,107 @@ void Scope::erase(std::string_view var) {
   if (entries_.size() < kIndexFrom) index_.clear();
 }
 
-void Scope::clear() {
-  entries_.clear();
-  index_.clear();
+void Scope::bind_names(std::string_view var, std::span<const std::string> names) {
+  std::size_t i = index_of(var);
+  if (i == npos) {
+    raw_add(var).names.assign(names.begin(), names.end());
+    return;
+  }
+  Entry& e = entries_[i];
+  bool recorded = false;
+  for (const std::string& n : names) {
+    if (std::find(e.names.begin(), e.names.end(), std::string_view(n)) != e.names.end()) continue;
+    if (!recorded) {
+      record_changed(e);
+      recorded = true;
+    }
+    e.names.emplace_back(n);
+  }
+}
+
+void Scope::bind_plain(std::string_view var) {
+  std::size_t i = index_of(var);
+  if (i == npos) {
+    raw_add(var);
+  } else if (!entries_[i].names.empty()) {
+    record_changed(entries_[i]);
+    entries_[i].names.clear();
+  }
+}
+
+void Scope::bind_copy(std::string_view var, std::span<const std::string_view> names) {
+  std::size_t i = index_of(var);
+  if (i == npos) {
+    raw_add(var).names.assign(names.begin(), names.end());
+    return;
+  }
+  record_changed(entries_[i]);
+  entries_[i].names.assign(names.begin(), names.end());
+}
+
+bool Scope::bind_local(std::string_view var) {
+  if (index_of(var) != npos) return false;
+  raw_add(var);
+  return true;
+}
+
+void Scope::erase(std::string_view var) {
+  std::size_t i = index_of(var);
+  if (i == npos) return;
+  if (recording()) {
+    log_.push_back(Undo{Undo::Kind::Erased, var, std::move(entries_[i].names), {}, {}});
+  }
+  raw_erase(i);
+}
+
+void Scope::replace(Scope&& other) {
+  if (recording()) {
+    log_.push_back(Undo{Undo::Kind::Replaced, {}, {}, std::move(entries_), std::move(index_)});
+  }
+  entries_ = std::move(other.entries_);
+  index_ = std::move(other.index_);
+}
+
+void Scope::rollback(std::size_t mark) {
+  while (log_.size() > mark) {
+    Undo u = std::move(log_.back());
+    log_.pop_back();
+    switch (u.kind) {
+      case Undo::Kind::Added:
+        if (std::size_t i = index_of(u.name); i != npos) raw_erase(i);
+        break;
+      case Undo::Kind::Changed:
+        if (std::size_t i = index_of(u.name); i != npos) entries_[i].names = std::move(u.names);
+        break;
+      case Undo::Kind::Erased: {
+        entries_.push_back(Entry{u.name, std::move(u.names)});
+        if (entries_.size() == kIndexFrom) {
+          rebuild_index();
+        } else if (entries_.size() > kIndexFrom) {
+          index_.emplace(u.name, static_cast<std::uint32_t>(entries_.size() - 1));
+        }
+        break;
+      }
+      case Undo::Kind::Replaced:
+        entries_ = std::move(u.entries);
+        index_ = std::move(u.index);
+        break;
+    }
+  }
+  release(mark);
+}
+
+void Scope::release(std::size_t mark) {
+  (void)mark;
+  if (open_ > 0) --open_;
+  if (open_ == 0) log_.clear();
+}
+
+bool Scope::replaced_since(std::size_t mark) const {
+  for (std::size_t i = mark; i < log_.size(); ++i) {
+    if (log_[i].kind == Undo::Kind::Replaced) return true;
+  }
+  return false;
 }
 
 }  // namespace tovrel::validator

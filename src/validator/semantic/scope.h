@@ -6,6 +6,12 @@
 // walk. Lookups never allocate: small scopes are searched linearly, and a
 // hash index is kept once a scope grows large (queries with thousands of
 // variables). The order of entries is not meaningful.
+//
+// Sub-queries and pattern forms are checked on a scope that is put back
+// afterwards. Instead of copying the scope for each of them, a checkpoint
+// records every change made after it, and rolling back undoes them; a
+// whole-scope replacement (a WITH projection, a UNION branch) moves the old
+// entries into the record, so it costs no copy either.
 
 #include <cstdint>
 #include <span>
@@ -39,21 +45,53 @@ class Scope {
   // Binds a local variable unless it is bound already; true when it was added.
   bool bind_local(std::string_view var);
   void erase(std::string_view var);
-  void clear();
+  // Replaces every binding by those of `other`.
+  void replace(Scope&& other);
+  void clear() { replace(Scope()); }
 
   std::size_t size() const { return entries_.size(); }
   std::span<const Entry> entries() const { return entries_; }
+
+  // Starts recording changes; returns the mark to roll back or release to.
+  std::size_t checkpoint() {
+    ++open_;
+    return log_.size();
+  }
+  // Undoes every change since the checkpoint `mark` and closes it.
+  void rollback(std::size_t mark);
+  // Closes the checkpoint `mark` and keeps its changes (an enclosing
+  // checkpoint can still undo them).
+  void release(std::size_t mark);
+  // Whether the scope was replaced as a whole since `mark`.
+  bool replaced_since(std::size_t mark) const;
 
  private:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   static constexpr std::size_t kIndexFrom = 24;
 
+  struct Undo {
+    enum class Kind : std::uint8_t { Added, Changed, Erased, Replaced };
+    Kind kind;
+    std::string_view name;
+    std::vector<std::string_view> names;  // Changed, Erased: the names before
+    std::vector<Entry> entries;           // Replaced: the whole scope before,
+    std::unordered_map<std::string_view, std::uint32_t> index;  // with its index
+  };
+
   std::size_t index_of(std::string_view name) const;
-  Entry& add(std::string_view var);
+  Entry& raw_add(std::string_view var);
+  void raw_erase(std::size_t i);
+  void rebuild_index();
+  bool recording() const { return open_ > 0; }
+  void record_changed(const Entry& e) {
+    if (recording()) log_.push_back(Undo{Undo::Kind::Changed, e.name, e.names, {}, {}});
+  }
 
   std::vector<Entry> entries_;
   // Maintained only while entries_.size() >= kIndexFrom.
   std::unordered_map<std::string_view, std::uint32_t> index_;
+  std::vector<Undo> log_;
+  std::size_t open_ = 0;
 };
 
 }  // namespace tovrel::validator

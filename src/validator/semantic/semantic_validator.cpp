@@ -85,10 +85,10 @@ void SemanticValidator::validate_regular_query(const ast::RegularQuery& query) {
   validate_single_query(query.first);
   // Every further branch starts from an empty scope and leaves no trace.
   for (const auto& branch : query.unions) {
-    Scope saved = std::move(scope_);
+    const std::size_t mark = scope_.checkpoint();
     scope_.clear();
     validate_single_query(branch.query);
-    scope_ = std::move(saved);
+    scope_.rollback(mark);
   }
 }
 
@@ -137,7 +137,7 @@ void SemanticValidator::validate_with_projection(const ast::WithClause& with) {
       projected.bind_copy(item.alias ? std::string_view(*item.alias) : std::string_view(var->name),
                           names);
     }
-    scope_ = std::move(projected);
+    scope_.replace(std::move(projected));
   }
 
   if (with.order_by) {
@@ -192,11 +192,17 @@ void SemanticValidator::validate_call_subquery(const ast::RegularQuery& query) {
   // binds stays bound after it. A WITH inside it rebuilds the scope, which
   // would drop the enclosing variables it does not import; they are still
   // bound after the CALL, so they are put back.
-  Scope before = scope_;
+  const std::size_t mark = scope_.checkpoint();
   validate_regular_query(query);
-  for (const Scope::Entry& e : before.entries()) {
-    if (!scope_.contains(e.name)) scope_.bind_copy(e.name, e.names);
+  if (!scope_.replaced_since(mark)) {
+    // Nothing was unbound: the scope already holds both.
+    scope_.release(mark);
+    return;
   }
+  // What the sub-query left bound wins over the earlier binding of a name.
+  std::vector<Scope::Entry> after(scope_.entries().begin(), scope_.entries().end());
+  scope_.rollback(mark);
+  for (const Scope::Entry& e : after) scope_.bind_copy(e.name, e.names);
 }
 
 void SemanticValidator::check_set_remove_labels(DiagnosticCode code,
