@@ -1,6 +1,7 @@
 // Tovrel::validate: syntax errors, result assembly and the corrected query.
 
 #include <string>
+#include <thread>
 
 #include "test_semantic_fixture.h"
 
@@ -109,4 +110,37 @@ TEST(ValidatePipeline, ValidatorKeepsItsOwnSchemaCopy) {
   s.nodes.clear();
   EXPECT_TRUE(v.validate("MATCH (p:Person) RETURN p").is_valid);
   EXPECT_EQ(v.schema(), movie_schema());
+}
+
+TEST(ValidatePipeline, ConcurrentCallsOnOneValidatorAgree) {
+  const Tovrel v(movie_schema());
+  const std::vector<std::string> queries = {
+      "MATCH (a:Persn)-[:KNOWS]->(b:Person) WHERE b.nme = 'x' RETURN a, count(*) AS c",
+      "MATCH (m:Movie)-[:ACTED_IN]->(p:Person), (g) RETURN m.titel, [x IN [1] | x + y]",
+      "MATCH (p:Person) CALL { WITH p MATCH (p)-[:ACTED_IN]->(m:Movie) RETURN m } RETURN m, p",
+      "RETURN substring('a'), myFunc(DISTINCT 1) SKIP 1.5",
+      "MATCH (n",
+  };
+  std::vector<Findings> expected;
+  for (const auto& q : queries) expected.push_back(findings(v.validate(q)));
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+          const ValidationResult r = v.validate(queries[i]);
+          std::vector<std::string> got;
+          for (const auto& d : r.diagnostics) {
+            std::string line = std::string(tovrel::code_text(d.code)) + " " + d.message;
+            if (d.suggestion) line += " => " + d.suggestion->replacement;
+            got.push_back(line);
+          }
+          if (got != expected[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << t;
 }
