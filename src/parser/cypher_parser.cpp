@@ -78,7 +78,7 @@ Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view 
   {
     // First pass without the bookkeeping of attempted rules: most texts parse.
     peg::Engine engine(g, text, limits_for(text.size()), false);
-    if (peg::Compiled<kGrammar, false>(engine).run(start)) return RuleTree(text, std::move(engine.nodes()));
+    if (peg::Compiled<kGrammar, false>(engine).run(start)) return RuleTree(text, engine.take_nodes());
     if (engine.stopped() != peg::Stop::None) {
       std::string_view why =
           engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;
@@ -87,7 +87,7 @@ Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view 
   }
   // The text fails: match it again, recording the attempts for the error.
   peg::Engine engine(g, text, limits_for(text.size()), true);
-  if (peg::Compiled<kGrammar, true>(engine).run(start)) return RuleTree(text, std::move(engine.nodes()));
+  if (peg::Compiled<kGrammar, true>(engine).run(start)) return RuleTree(text, engine.take_nodes());
   if (engine.stopped() != peg::Stop::None) {
     std::string_view why =
         engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;

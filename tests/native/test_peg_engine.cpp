@@ -108,8 +108,8 @@ void expect_same(std::string_view text, Rule start = Rule::cypher) {
   EXPECT_EQ(interpreted.stopped(), generated.stopped()) << text;
   EXPECT_EQ(interpreted.stop_offset(), generated.stop_offset()) << text;
   if (a) {
-    const auto& x = interpreted.nodes();
-    const auto& y = generated.nodes();
+    const auto x = interpreted.take_nodes();
+    const auto y = generated.take_nodes();
     ASSERT_EQ(x.size(), y.size()) << text;
     for (std::size_t i = 0; i < x.size(); ++i) {
       ASSERT_EQ(x[i].rule, y[i].rule) << text << " node " << i;

@@ -34,6 +34,28 @@ class Compiled {
     return std::array<bool (Compiled::*)(), sizeof...(R)>{&Compiled::invoke<R>...};
   }
 
+  static constexpr bool only_literals(const Expr& choice) {
+    for (std::uint16_t k = 0; k < choice.b; ++k) {
+      Op op = G.exprs[G.kids[choice.a + k]].op;
+      if (op != Op::Lit && op != Op::LitI) return false;
+    }
+    return true;
+  }
+
+  // A literal known only at run time (one of a choice's alternatives).
+  bool literal(const Expr& e) {
+    if (m.n_ - m.pos_ < e.b) return false;
+    const char* lit = G.chars.data() + e.a;
+    const char* p = m.s_ + m.pos_;
+    for (std::uint32_t k = 0; k < e.b; ++k) {
+      char c = p[k];
+      if (e.op == Op::LitI && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+      if (c != lit[k]) return false;
+    }
+    m.pos_ += e.b;
+    return true;
+  }
+
   bool next_in(const ByteSet& set) const {
     return m.pos_ < m.n_ && set.has(static_cast<unsigned char>(m.s_[m.pos_]));
   }
@@ -56,8 +78,8 @@ class Compiled {
         noted_neg = m.negative_.size();
       }
     }
-    const auto index = static_cast<std::uint32_t>(m.nodes_.size());
-    if (makes_node) m.nodes_.push_back(RuleNode{rule, at, at, 0});
+    const auto index = m.nodes_.size();
+    if (makes_node) m.nodes_.push(RuleNode{rule, at, at, 0});
     const bool was_atomic = m.atomic_;
     if constexpr (kind != RuleKind::Normal) m.atomic_ = true;
     ++m.depth_;
@@ -68,11 +90,11 @@ class Compiled {
       if (makes_node) {
         RuleNode& node = m.nodes_[index];
         node.end = m.pos_;
-        node.next = static_cast<std::uint32_t>(m.nodes_.size());
+        node.next = m.nodes_.size();
       }
     } else {
       m.pos_ = at;
-      if (makes_node) m.nodes_.resize(index);
+      if (makes_node) m.nodes_.truncate(index);
     }
     if (m.stop_ != Stop::None) return false;
     if constexpr (Record) {
@@ -132,14 +154,24 @@ class Compiled {
     constexpr Expr e = G.exprs[Id];
     if constexpr (e.op == Op::Seq) {
       const std::uint32_t start = m.pos_;
-      const std::size_t nodes = m.nodes_.size();
+      const std::uint32_t nodes = m.nodes_.size();
       if (!attempt<G.kids[e.a]>()) return false;
       if (seq_rest<Id, 1>()) return true;
       m.pos_ = start;
-      m.nodes_.resize(nodes);
+      m.nodes_.truncate(nodes);
       return false;
     } else if constexpr (e.op == Op::Choice) {
-      return choice_from<Id, 0>();
+      if constexpr (G.dispatch_of[Id] != 0 && only_literals(e)) {
+        // A list of words: only those that begin with the next byte are compared.
+        const Dispatch& d = G.dispatch[G.dispatch_of[Id] - 1];
+        const unsigned b = m.pos_ < m.n_ ? static_cast<unsigned char>(m.s_[m.pos_]) : 256u;
+        const std::uint16_t* k = G.pool.data() + d.offset[b];
+        for (const std::uint16_t* const end = k + d.count[b]; k != end; ++k)
+          if (literal(G.exprs[*k])) return true;
+        return false;
+      } else {
+        return choice_from<Id, 0>();
+      }
     } else if constexpr (e.op == Op::Opt) {
       return attempt<e.a>() || m.stop_ == Stop::None;
     } else if constexpr (e.op == Op::Star || e.op == Op::Plus) {

@@ -148,8 +148,8 @@ bool Engine::invoke(Rule rule) {
     noted_pos = positive_.size();
     noted_neg = negative_.size();
   }
-  const auto index = static_cast<std::uint32_t>(nodes_.size());
-  if (makes_node) nodes_.push_back(RuleNode{rule, at, at, 0});
+  const auto index = nodes_.size();
+  if (makes_node) nodes_.push(RuleNode{rule, at, at, 0});
 
   const bool was_atomic = atomic_;
   if (kind != RuleKind::Normal) atomic_ = true;
@@ -162,11 +162,11 @@ bool Engine::invoke(Rule rule) {
     if (makes_node) {
       RuleNode& node = nodes_[index];
       node.end = pos_;
-      node.next = static_cast<std::uint32_t>(nodes_.size());
+      node.next = nodes_.size();
     }
   } else {
     pos_ = at;
-    if (makes_node) nodes_.resize(index);
+    if (makes_node) nodes_.truncate(index);
   }
   if (stop_ != Stop::None) return false;
   if (counted && record_) {
@@ -186,13 +186,13 @@ bool Engine::match(std::uint16_t id) {
       const std::uint16_t* k = g_.kids.data() + e.a;
       const std::uint16_t* const end = k + e.b;
       const std::uint32_t start = pos_;
-      const std::size_t nodes = nodes_.size();
+      const std::uint32_t nodes = nodes_.size();
       if (!attempt(*k)) return false;
       for (++k; k != end; ++k) {
         if (!atomic_ && !g_.exprs[*k].glued) skip();
         if (!attempt(*k)) {
           pos_ = start;
-          nodes_.resize(nodes);
+          nodes_.truncate(nodes);
           return false;
         }
       }

@@ -21,6 +21,31 @@ struct Limits {
 
 enum class Stop : std::uint8_t { None, Depth, Work };
 
+// The nodes made so far, in one buffer that only grows; backtracking
+// truncates it.
+class NodeBuffer {
+ public:
+  void reserve(std::size_t n) { buf_.resize(n); }
+  std::uint32_t size() const { return size_; }
+  [[gnu::always_inline]] void push(const RuleNode& n) {
+    if (size_ == buf_.size()) grow();
+    buf_[size_++] = n;
+  }
+  void truncate(std::uint32_t n) { size_ = n; }
+  RuleNode& operator[](std::uint32_t i) { return buf_[i]; }
+  const RuleNode& operator[](std::uint32_t i) const { return buf_[i]; }
+  std::vector<RuleNode> take() {
+    buf_.resize(size_);
+    size_ = 0;
+    return std::move(buf_);
+  }
+
+ private:
+  [[gnu::noinline]] void grow() { buf_.resize(buf_.empty() ? 64 : 2 * buf_.size()); }
+  std::vector<RuleNode> buf_;
+  std::uint32_t size_ = 0;
+};
+
 template <const Program& G, bool Record>
 class Compiled;
 
@@ -41,7 +66,8 @@ class Engine {
     return pos_;
   }
 
-  std::vector<RuleNode>& nodes() { return nodes_; }
+  const NodeBuffer& nodes() const { return nodes_; }
+  std::vector<RuleNode> take_nodes() { return nodes_.take(); }
   std::uint32_t attempt_offset() const { return attempt_; }
   const std::vector<Rule>& positive() const { return positive_; }
   const std::vector<Rule>& negative() const { return negative_; }
@@ -58,7 +84,7 @@ class Engine {
   bool match(std::uint16_t expr);
   bool match_leaf(const Expr& leaf);
   bool invoke(Rule rule);
-  void skip() {
+  [[gnu::always_inline]] void skip() {
     if (pos_ < n_) {
       const char c = s_[pos_];
       if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '/') skip_slow();
@@ -83,7 +109,7 @@ class Engine {
   std::uint64_t work_ = 0;
   Limits limits_;
   std::vector<Rule> positive_, negative_;
-  std::vector<RuleNode> nodes_;
+  NodeBuffer nodes_;
 };
 
 // Length in bytes of the character that starts at s[i] (i < n): a well-formed
