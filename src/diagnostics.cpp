@@ -110,6 +110,30 @@ std::optional<std::string_view> closest_match(std::string_view word,
   return best;
 }
 
+namespace {
+
+Suggestion make_label_suggestion(std::string_view word, std::string_view best) {
+  Suggestion s;
+  s.original.reserve(word.size() + 1);
+  s.original += ':';
+  s.original += word;
+  s.replacement.reserve(best.size() + 1);
+  s.replacement += ':';
+  s.replacement += best;
+  s.description = "Replace " + s.original + " with " + s.replacement;
+  return s;
+}
+
+Suggestion make_property_suggestion(std::string_view word, std::string_view best) {
+  Suggestion s;
+  s.original = std::string(word);
+  s.replacement = std::string(best);
+  s.description = "Replace property '" + s.original + "' with '" + s.replacement + "'";
+  return s;
+}
+
+}  // namespace
+
 std::string label_suffix(std::string_view word, std::span<const std::string_view> candidates) {
   auto best = closest_match(word, candidates);
   return best ? did_you_mean(':', *best) : std::string();
@@ -124,26 +148,26 @@ std::optional<Suggestion> label_suggestion(std::string_view word,
                                            std::span<const std::string_view> candidates) {
   auto best = closest_match(word, candidates);
   if (!best) return std::nullopt;
-  Suggestion s;
-  s.original.reserve(word.size() + 1);
-  s.original += ':';
-  s.original += word;
-  s.replacement.reserve(best->size() + 1);
-  s.replacement += ':';
-  s.replacement += *best;
-  s.description = "Replace " + s.original + " with " + s.replacement;
-  return s;
+  return make_label_suggestion(word, *best);
 }
 
 std::optional<Suggestion> property_suggestion(std::string_view word,
                                               std::span<const std::string_view> candidates) {
   auto best = closest_match(word, candidates);
   if (!best) return std::nullopt;
-  Suggestion s;
-  s.original = std::string(word);
-  s.replacement = std::string(*best);
-  s.description = "Replace property '" + s.original + "' with '" + s.replacement + "'";
-  return s;
+  return make_property_suggestion(word, *best);
+}
+
+NameFix label_fix(std::string_view word, std::span<const std::string_view> candidates) {
+  auto best = closest_match(word, candidates);
+  if (!best) return {};
+  return {did_you_mean(':', *best), make_label_suggestion(word, *best)};
+}
+
+NameFix property_fix(std::string_view word, std::span<const std::string_view> candidates) {
+  auto best = closest_match(word, candidates);
+  if (!best) return {};
+  return {did_you_mean('.', *best), make_property_suggestion(word, *best)};
 }
 
 }  // namespace tovrel

@@ -92,4 +92,13 @@ std::optional<Suggestion> label_suggestion(std::string_view word,
 std::optional<Suggestion> property_suggestion(std::string_view word,
                                               std::span<const std::string_view> candidates);
 
+// The suffix and the suggestion together, from one search: what the two
+// functions above give for the same word and candidates.
+struct NameFix {
+  std::string suffix;
+  std::optional<Suggestion> suggestion;
+};
+NameFix label_fix(std::string_view word, std::span<const std::string_view> candidates);
+NameFix property_fix(std::string_view word, std::span<const std::string_view> candidates);
+
 }  // namespace tovrel

@@ -226,19 +226,21 @@ void SemanticValidator::validate_property_access(std::string_view variable,
       for (const std::string& key : keys) {
         if (props->contains(key)) continue;
         auto candidates = schema_.node_properties(name);
+        NameFix fix = property_fix(key, candidates);
         push_error(DiagnosticCode::UnknownNodePropertyOnVar,
                    format_message(DiagnosticCode::UnknownNodePropertyOnVar,
-                                  {key, variable, name, property_suffix(key, candidates)}),
-                   property_suggestion(key, candidates));
+                                  {key, variable, name, fix.suffix}),
+                   std::move(fix.suggestion));
       }
     } else if (const RelationshipDef* rel = schema_.find_rel(name)) {
       for (const std::string& key : keys) {
         if (rel->properties.contains(key)) continue;
         auto candidates = schema_.rel_properties(name);
+        NameFix fix = property_fix(key, candidates);
         push_error(DiagnosticCode::UnknownRelPropertyOnVar,
                    format_message(DiagnosticCode::UnknownRelPropertyOnVar,
-                                  {key, variable, name, property_suffix(key, candidates)}),
-                   property_suggestion(key, candidates));
+                                  {key, variable, name, fix.suffix}),
+                   std::move(fix.suggestion));
       }
     }
     // An undeclared label or type was reported where it was written.

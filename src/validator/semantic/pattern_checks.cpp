@@ -37,10 +37,10 @@ void SemanticValidator::validate_element(const ast::PatternElement& element) {
 void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
   for (const std::string& label : node.labels) {
     if (schema_.has_node_label(label)) continue;
+    NameFix fix = label_fix(label, node_labels());
     push_error(DiagnosticCode::UnknownNodeLabel,
-               format_message(DiagnosticCode::UnknownNodeLabel,
-                              {label, label_suffix(label, node_labels())}),
-               label_suggestion(label, node_labels()));
+               format_message(DiagnosticCode::UnknownNodeLabel, {label, fix.suffix}),
+               std::move(fix.suggestion));
   }
   const ast::ExprMap* map = inline_map(node.properties);
   if (!map || node.labels.empty()) return;
@@ -49,10 +49,11 @@ void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
       const PropertySet* props = schema_.find_node(label);
       if (!props || props->contains(entry.key)) continue;  // unknown labels: already E201
       auto candidates = schema_.node_properties(label);
+      NameFix fix = property_fix(entry.key, candidates);
       push_error(DiagnosticCode::UnknownNodeProperty,
                  format_message(DiagnosticCode::UnknownNodeProperty,
-                                {entry.key, label, property_suffix(entry.key, candidates)}),
-                 property_suggestion(entry.key, candidates));
+                                {entry.key, label, fix.suffix}),
+                 std::move(fix.suggestion));
     }
   }
 }
@@ -64,20 +65,21 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
   for (const std::string& type : relationship.types) {
     const RelationshipDef* def = schema_.find_rel(type);
     if (!def) {
+      NameFix fix = label_fix(type, rel_types());
       push_error(DiagnosticCode::UnknownRelType,
-                 format_message(DiagnosticCode::UnknownRelType,
-                                {type, label_suffix(type, rel_types())}),
-                 label_suggestion(type, rel_types()));
+                 format_message(DiagnosticCode::UnknownRelType, {type, fix.suffix}),
+                 std::move(fix.suggestion));
       continue;
     }
     if (map) {
       for (const ast::MapEntry& entry : *map) {
         if (def->properties.contains(entry.key)) continue;
         auto candidates = schema_.rel_properties(type);
+        NameFix fix = property_fix(entry.key, candidates);
         push_error(DiagnosticCode::UnknownRelProperty,
                    format_message(DiagnosticCode::UnknownRelProperty,
-                                  {entry.key, type, property_suffix(entry.key, candidates)}),
-                   property_suggestion(entry.key, candidates));
+                                  {entry.key, type, fix.suffix}),
+                   std::move(fix.suggestion));
       }
     }
     // Which written end is the source follows the arrow.

@@ -209,8 +209,8 @@ void SemanticValidator::check_set_remove_labels(DiagnosticCode code,
                                                 std::span<const std::string> labels) {
   for (const std::string& label : labels) {
     if (schema_.has_node_label(label)) continue;
-    push_error(code, format_message(code, {label, label_suffix(label, node_labels())}),
-               label_suggestion(label, node_labels()));
+    NameFix fix = label_fix(label, node_labels());
+    push_error(code, format_message(code, {label, fix.suffix}), std::move(fix.suggestion));
   }
 }
 
