@@ -1,13 +1,12 @@
 #pragma once
-// Helpers shared by the expression, literal and pattern builders: scanning the
-// query text around rule nodes, case tests, number reading and the bound on
-// expression depth.
+// Helpers shared by the expression, literal and pattern builders: the bound on
+// expression depth, case tests, number reading, and the builders behind the
+// public entry points.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
 #include <vector>
 
 #include "error.h"
@@ -18,8 +17,9 @@ namespace tovrel::builder::detail {
 
 // The deepest expression tree the builders produce. Left-folded operator runs,
 // stacked NOT keywords and postfix chains make trees far deeper than the
-// grammar's nesting; every reader of the tree (copy, release, the validator's
-// walk) recurses along it, so deeper input is refused before anything is built.
+// grammar's nesting; readers of the tree (the validator's walk, the query
+// information collectors) recurse along it, so deeper input is refused before
+// anything is built.
 inline constexpr std::uint32_t kMaxExpressionDepth = 1000;
 
 inline constexpr std::string_view kTooDeepMessage = "Expression nests too deeply";
