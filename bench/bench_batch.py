@@ -114,13 +114,22 @@ def make_validator():
     return _tovrel.Tovrel(_tovrel.Schema(NODES, RELS))
 
 
+def cpu_seconds():
+    u = resource.getrusage(resource.RUSAGE_SELF)
+    return u.ru_utime + u.ru_stime
+
+
 def best_of(rounds, fn):
-    best = float("inf")
+    """The best wall time of `rounds` runs, and the processor time (all
+    threads) that run took."""
+    best, cpu = float("inf"), 0.0
     for _ in range(rounds):
-        t0 = time.perf_counter()
+        c0, t0 = cpu_seconds(), time.perf_counter()
         fn()
-        best = min(best, time.perf_counter() - t0)
-    return best
+        t, c = time.perf_counter() - t0, cpu_seconds() - c0
+        if t < best:
+            best, cpu = t, c
+    return best, cpu
 
 
 def child_batch(n, rounds):
@@ -128,10 +137,10 @@ def child_batch(n, rounds):
     v = make_validator()
     qs = corpus(n)
     v.validate_batch(qs[:2000])  # start the pool and warm caches
-    t = best_of(rounds, lambda: v.validate_batch(qs))
-    out = {"workers": len(os.listdir("/proc/self/task")) - 1, "qps": n / t}
+    t, cpu = best_of(rounds, lambda: v.validate_batch(qs))
+    out = {"workers": len(os.listdir("/proc/self/task")) - 1, "qps": n / t, "cpu_us": cpu / n * 1e6}
     if os.environ.get("TOVREL_NUM_THREADS") == "1":
-        single = best_of(rounds, lambda: [v.validate(q) for q in qs])
+        single, _ = best_of(rounds, lambda: [v.validate(q) for q in qs])
         out["us_per_validate"] = single / n * 1e6
         out["us_per_batch_item"] = t / n * 1e6
     return out
@@ -199,10 +208,13 @@ def main():
     print(f"validate() from Python:         {one['us_per_validate']:8.2f} us/query")
     print(f"validate_batch on one worker:   {one['us_per_batch_item']:8.2f} us/query")
     print(f"boundary cost per call:         {one['us_per_validate'] - one['us_per_batch_item']:8.2f} us")
-    print("workers   queries/s   speed-up   speed-up/workers")
+    with open("/proc/loadavg") as f:
+        load = f.read().split()[0]
+    print(f"load average while measuring: {load} (other processes compete for the processors)")
+    print("workers   queries/s   speed-up   speed-up/workers   processor us/query")
     for k in counts:
         s = rows[k]["qps"] / one["qps"]
-        print(f"{k:7d} {rows[k]['qps']:11.0f} {s:10.2f} {s / k:18.2f}")
+        print(f"{k:7d} {rows[k]['qps']:11.0f} {s:10.2f} {s / k:18.2f} {rows[k]['cpu_us']:20.2f}")
     m = run_child(["--child", "memory", "--memory-queries", str(a.memory_queries)], cores)
     mib = 1 << 20
     print(f"memory, {m['queries']} queries ({m['input_bytes'] / mib:.1f} MiB of text):")

@@ -1,11 +1,14 @@
 """validate_batch: argument forms, order, equality with one-by-one validation,
 several Python threads at once, and the interpreter lock."""
 
+import json
 import random
 import sys
 import threading
 
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 from _tovrel import Schema, Tovrel, ValidationResult
 
@@ -271,3 +274,33 @@ def test_other_threads_run_while_a_batch_runs(v):
         sys.setswitchinterval(old)
     assert len(results) == len(corpus)
     assert events == ["other", "batch done"]
+
+
+FRAGMENTS = [
+    "MATCH ", "OPTIONAL MATCH ", " RETURN ", " WHERE ", " WITH ", " LIMIT ", " UNWIND ", " AS ",
+    "(", ")", "[", "]", "{", "}", "-", "->", "<-", ":", ",", ".", "*", "..", "=", "|",
+    "p", "m", ":Person", ":Persn", ":Movie", "-[:ACTED_IN]->", "-[:ACTD_IN]->", "p.name",
+    "p.nme", "count(", "DISTINCT ", "'x'", "`", '"', "\\", "\n", "\t", "\x00", "//", "/*",
+    "1", "2.5", "true", "null", "$param",
+]
+QUERY = st.lists(st.one_of(st.sampled_from(FRAGMENTS), st.text(max_size=3)), max_size=24).map("".join)
+
+
+def canonical_json(d):
+    d = dict(d)
+    d["diagnostics"] = [{k: x for k, x in diag.items() if x is not None} for diag in d["diagnostics"]]
+    return json.dumps(d, sort_keys=True, separators=(",", ":"), ensure_ascii=False)
+
+
+@settings(max_examples=150, deadline=None)
+@given(st.lists(QUERY, max_size=40))
+def test_random_batches_agree_with_single_validation(v, queries):
+    results = v.validate_batch(queries)
+    assert len(results) == len(queries)
+    for q, r in zip(queries, results):
+        single = v.validate(q)
+        assert snapshot(r) == snapshot(single)
+        d = r.to_dict()
+        assert r.to_json() == canonical_json(d)
+        assert d["errors"] == d["syntax_errors"] + d["semantic_errors"]
+        assert bool(r) == (len(r) == 0) == d["is_valid"]
