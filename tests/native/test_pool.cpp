@@ -281,3 +281,24 @@ TEST(WorkerPool, InstanceIsOnePerProcessAndRenewedAfterFork) {
   // The parent's pool is untouched.
   EXPECT_EQ(&a, &WorkerPool::instance());
 }
+
+TEST(WorkerPool, FirstUseFromManyThreadsMakesOnePool) {
+  std::vector<std::thread> threads;
+  std::vector<WorkerPool*> seen(8, nullptr);
+  std::atomic<int> bad{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      WorkerPool& p = WorkerPool::instance();
+      seen[t] = &p;
+      std::vector<int> in(300, t);
+      auto out = parallel_map<int>(p, std::span<const int>(in), [](int v) { return v + 1; });
+      for (int r : out) {
+        if (r != t + 1) bad.fetch_add(1);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(bad.load(), 0);
+  for (WorkerPool* p : seen) EXPECT_EQ(p, seen[0]);
+  EXPECT_GE(seen[0]->size(), 1u);
+}
