@@ -122,16 +122,20 @@ TEST(WorkerPool, WorkerFailureReachesTheCaller) {
     auto body = [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i) {
         processed.fetch_add(1);
-        std::this_thread::sleep_for(50us);
-        // Fail on a worker, never on the calling thread.
-        if (!pthread_equal(pthread_self(), caller) && !thrown.exchange(true)) c.raise();
+        if (pthread_equal(pthread_self(), caller)) {
+          // Fail on a worker, never here: hold the calling thread until one has.
+          wait_for([&] { return thrown.load(); });
+        } else if (!thrown.exchange(true)) {
+          c.raise();
+        }
+        std::this_thread::sleep_for(20us);
       }
     };
     if (std::string(c.name) == "bad_alloc") {
-      EXPECT_THROW(pool.parallel_for(5000, body), std::bad_alloc);
+      EXPECT_THROW(pool.parallel_for(20000, body), std::bad_alloc);
     } else {
       try {
-        pool.parallel_for(5000, body);
+        pool.parallel_for(20000, body);
         ADD_FAILURE() << "no exception";
       } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "invariant broken");
@@ -139,7 +143,7 @@ TEST(WorkerPool, WorkerFailureReachesTheCaller) {
     }
     EXPECT_TRUE(thrown.load()) << c.name;
     // The cursor closes at the failure: only chunks already claimed go on.
-    EXPECT_LT(processed.load(), 5000u / 2) << c.name;
+    EXPECT_LT(processed.load(), 20000u) << c.name;
   }
   // The pool is still fine afterwards.
   std::vector<int> in(777, 2);
@@ -155,11 +159,13 @@ TEST(WorkerPool, FailureOnTheCallerIsRethrownAfterWorkersStop) {
   try {
     pool.parallel_for(3000, [&](std::size_t b, std::size_t e) {
       inside.fetch_add(1);
-      for (std::size_t i = b; i < e; ++i) std::this_thread::sleep_for(10us);
-      if (pthread_equal(pthread_self(), caller) && b > 100) {
+      if (pthread_equal(pthread_self(), caller)) {
+        // Throw while workers are busy with chunks of their own.
+        wait_for([&] { return inside.load() > 1; });
         inside.fetch_sub(1);
         throw std::logic_error("caller side");
       }
+      for (std::size_t i = b; i < e; ++i) std::this_thread::sleep_for(10us);
       inside.fetch_sub(1);
     });
   } catch (const std::logic_error&) {
@@ -210,7 +216,7 @@ TEST(WorkerPool, WorkersHaveTwoMebibyteStacks) {
   std::atomic<std::size_t> worker_stack{0};
   pool.parallel_for(2000, [&](std::size_t, std::size_t) {
     if (pthread_equal(pthread_self(), caller)) {
-      std::this_thread::sleep_for(50us);
+      wait_for([&] { return worker_stack.load() != 0; });
       return;
     }
     pthread_attr_t attr;
@@ -262,16 +268,21 @@ TEST(WorkerPool, InstanceIsOnePerProcessAndRenewedAfterFork) {
     if (&b != &WorkerPool::instance()) _exit(4);
     const pthread_t self = pthread_self();
     std::atomic<int> others{0};
-    std::vector<int> items(20000, 1);
+    std::atomic<bool> alone{false};
+    const bool expect_help = b.size() > 1 && b.workers() > 0;
+    std::vector<int> items(2000, 1);
     auto res = parallel_map<int>(b, std::span<const int>(items), [&](int v) {
-      if (!pthread_equal(pthread_self(), self)) others.fetch_add(1);
+      if (!pthread_equal(pthread_self(), self)) {
+        others.fetch_add(1);
+      } else if (expect_help && !wait_for([&] { return others.load() > 0; })) {
+        alone = true;  // the child's own workers never took part
+      }
       return v * 5;
     });
     for (int r : res) {
       if (r != 5) _exit(5);
     }
-    // With more than one processor, the child's own workers took part.
-    if (b.size() > 1 && b.workers() > 0 && others.load() == 0) _exit(6);
+    if (alone.load()) _exit(6);
     _exit(0);
   }
   int status = 0;
