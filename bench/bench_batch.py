@@ -96,6 +96,21 @@ OTHER = [
     "MATCH (p:Person) RETURN p.name AS x, p.born AS x",
     "MATCH (m:Movie) RETURN m LIMIT '10'",
 ]
+# Longer queries of about 200 bytes, as a language model typically writes
+# them: valid ones and ones with misspelt names, a wrong direction and a
+# syntax error.
+TYPICAL_200 = [
+    "MATCH (p:Person)-[a:ACTED_IN]->(m:Movie)-[:IN_GENRE]->(g:Genre) WHERE m.released > {n} AND g.name = 'Drama' "
+    "RETURN p.name AS actor, collect(DISTINCT m.title) AS titles, count(a) AS films ORDER BY count(a) DESC LIMIT {k}",
+    "MATCH (u:User)-[r:RATED]->(m:Movie)<-[:PRODUCED]-(c:Company)-[:BASED_IN]->(k:Country) WHERE r.rating >= {k} "
+    "AND k.code = 'FR' WITH c, m, avg(r.rating) AS score RETURN c.name, m.title, score ORDER BY score DESC LIMIT 10",
+    "MATCH (p:Persn)-[:LIVES_IN]->(c:City) WHERE c.populaton > {n} WITH p, c MATCH (p)-[:ACTED_IN]->(m:Movie) "
+    "WHERE m.relased > 1990 RETURN p.name, c.name, m.title ORDER BY m.title LIMIT {k}",
+    "MATCH (m:Movie)-[:DIRECTED]->(d:Person), (m)-[:IN_GENRE]->(g:Genre) WHERE g.name IN ['Drama', 'Comedy'] "
+    "AND m.runtime < 150 RETURN d.name AS director, count(m) AS films, collect(g.name) AS genres LIMIT {k}",
+    "MATCH (u:User)-[:WROTE]->(r:Review)-[:ABOUT]->(m:Movie)-[:TAGGED]->(t:Tag) WHERE r.stars >= {k} AND "
+    "t.name = 'noir' RETURN u.name, m.title, r.text, count(t) AS tags ORDER BY r.created DESC LIMIT",
+]
 MIX = [(VALID, 60), (MISSPELT, 15), (WRONG_DIRECTION, 10), (SYNTAX, 10), (OTHER, 5)]
 
 
@@ -106,6 +121,11 @@ def corpus(n, seed=2024):
         rng.choice(rng.choice(groups)).format(n=rng.randrange(10_000), k=rng.randrange(1, 20))
         for _ in range(n)
     ]
+
+
+def typical_200(n, seed=7):
+    rng = random.Random(seed)
+    return [rng.choice(TYPICAL_200).format(n=rng.randrange(10_000), k=rng.randrange(1, 20)) for _ in range(n)]
 
 
 def make_validator():

@@ -4,44 +4,21 @@
 //   bench_build [seconds-per-measure]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "../tests/corpus/corpus_reader.h"
+#include "bench_common.h"
 #include "parser/builder/builder.h"
 #include "parser/cypher_parser.h"
 #include "parser/parse.h"
 
 using namespace tovrel;
-using Clock = std::chrono::steady_clock;
+using bench::Figures;
+using bench::measure;
 
 namespace {
-
-struct Figures {
-  double us_per_query;
-  double mb_per_s;
-};
-
-template <class F>
-Figures measure(const std::vector<std::string>& queries, double seconds, F&& run_one) {
-  std::size_t bytes_per_round = 0;
-  for (const auto& q : queries) bytes_per_round += q.size();
-  // Warm up once, then run whole rounds until the time is spent.
-  for (const auto& q : queries) run_one(q);
-  std::size_t rounds = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    for (const auto& q : queries) run_one(q);
-    ++rounds;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < seconds);
-  const double n = double(rounds) * double(queries.size());
-  return {elapsed * 1e6 / n, double(bytes_per_round) * double(rounds) / elapsed / 1e6};
-}
 
 volatile std::size_t g_sink = 0;
 

@@ -11,51 +11,21 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "parser/cypher_parser.h"
 #include "parser/grammar.h"
 #include "parser/peg/engine.h"
 
 using namespace tovrel::parser;
+using tovrel::bench::cpu_seconds;
+using tovrel::bench::read_corpus;
 
 namespace {
-
-std::vector<std::string> read_corpus(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> out;
-  std::string line, cur;
-  bool text = false;
-  auto flush = [&] {
-    if (!cur.empty() && cur.back() == '\n') cur.pop_back();
-    if (text) out.push_back(cur);
-    cur.clear();
-    text = false;
-  };
-  while (std::getline(in, line)) {
-    if (line == ";;") { flush(); continue; }
-    if (line.rfind("##", 0) == 0) continue;
-    if (line.find_first_not_of(" \t\r") != std::string::npos) text = true;
-    if (!text && line.empty()) continue;
-    cur += line + "\n";
-  }
-  flush();
-  return out;
-}
-
-// CPU time of this thread: on a busy machine wall-clock time would also count
-// the time the thread waits for a core.
-double cpu_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
 
 // Fastest over runs of the CPU time to parse every query once.
 double time_parses(const std::vector<const std::string*>& qs, int runs, int reps) {

@@ -2,6 +2,10 @@
 // typical generated queries against a 20-label schema, on one core.
 //
 //   bench_validate [iterations]
+//   bench_validate --schema FILE --corpus FILE [--seconds S]
+//       parse only, parse and build, and validate, in microseconds per query
+//       over a corpus (test corpus format) against a JSON schema, for the
+//       whole corpus and for its 150-250 byte queries, as "key value" lines
 
 #include <chrono>
 #include <cstdio>
@@ -9,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
+#include "parser/cypher_parser.h"
 #include "parser/parse.h"
+#include "schema_forms.h"
 #include "schema.h"
 #include "validator/semantic/semantic_validator.h"
 #include "validator/tovrel.h"
@@ -62,9 +69,65 @@ double ns_per_op(int iterations, auto&& fn) {
   return std::chrono::duration<double, std::nano>(t1 - t0).count() / iterations;
 }
 
+int corpus_report(const std::string& schema_path, const std::string& corpus_path, double seconds) {
+  Schema schema;
+  std::string error;
+  if (!tovrel::schema_from_json(tovrel::bench::read_file(schema_path), schema, error)) {
+    std::fprintf(stderr, "%s: %s\n", schema_path.c_str(), error.c_str());
+    return 1;
+  }
+  const Tovrel validator(std::move(schema));
+  const std::vector<std::string> all = tovrel::bench::read_corpus(corpus_path);
+  std::vector<std::string> typical;
+  for (const auto& q : all)
+    if (q.size() >= 150 && q.size() <= 250) typical.push_back(q);
+  if (all.empty()) {
+    std::fprintf(stderr, "no queries in %s\n", corpus_path.c_str());
+    return 1;
+  }
+  volatile std::size_t sink = 0;
+  auto parse_only = [&](const std::string& q) {
+    auto r = tovrel::parser::CypherParser::parse(tovrel::parser::Rule::cypher, q);
+    sink = sink + (r.ok() ? r->nodes().size() : 0);
+  };
+  auto parse_and_build = [&](const std::string& q) { sink = sink + tovrel::parser::parse_with_detail(q).ok(); };
+  auto validate = [&](const std::string& q) { sink = sink + validator.validate(q).diagnostics.size(); };
+  struct Set {
+    const char* name;
+    const std::vector<std::string>* qs;
+  };
+  for (const Set& s : {Set{"all", &all}, Set{"typical", &typical}}) {
+    if (s.qs->empty()) continue;
+    std::size_t bytes = 0;
+    for (const auto& q : *s.qs) bytes += q.size();
+    std::printf("%s.queries %zu\n%s.mean_bytes %.1f\n", s.name, s.qs->size(), s.name,
+                double(bytes) / double(s.qs->size()));
+    std::printf("%s.parse_us %.3f\n", s.name, tovrel::bench::measure(*s.qs, seconds, parse_only).us_per_query);
+    std::printf("%s.build_us %.3f\n", s.name,
+                tovrel::bench::measure(*s.qs, seconds, parse_and_build).us_per_query);
+    std::printf("%s.validate_us %.3f\n", s.name, tovrel::bench::measure(*s.qs, seconds, validate).us_per_query);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--") {
+    std::string schema_path, corpus_path;
+    double seconds = 1.0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+      const std::string_view opt = argv[i];
+      if (opt == "--schema") schema_path = argv[i + 1];
+      else if (opt == "--corpus") corpus_path = argv[i + 1];
+      else if (opt == "--seconds") seconds = std::atof(argv[i + 1]);
+    }
+    if (schema_path.empty() || corpus_path.empty()) {
+      std::fprintf(stderr, "usage: bench_validate --schema FILE --corpus FILE [--seconds S]\n");
+      return 2;
+    }
+    return corpus_report(schema_path, corpus_path, seconds);
+  }
   const int iterations = argc > 1 ? std::atoi(argv[1]) : 200000;
   const Tovrel validator(twenty_label_schema());
   std::size_t sink = 0;
