@@ -9,18 +9,21 @@
 
 namespace tovrel::parser {
 
-// Deepest nesting of rule invocations a parse may reach. Every level of
+// Deepest nesting of rule invocations a parse may reach. Each level of
 // parentheses costs 14 (expression down to atom and parenthesized_expr), so
-// this allows roughly 140 levels of nested parentheses. It keeps a parse
-// within a small part of a 2 MiB thread stack, sanitizer builds included
-// (bench_parse --stack measures the stack used at the bound).
+// this allows about 140 nested parentheses; realistic queries need a tenth of
+// that. Measured with bench_parse --stack at the bound: about 200 KiB of stack
+// in an optimised build and under 1 MiB in a sanitizer debug build, against
+// the 2 MiB stacks of the batch workers. The rule tree is never deeper.
 inline constexpr std::uint32_t kMaxRuleDepth = 2000;
 
 // Rule invocations a parse may make: kWorkPerByte per byte of text plus
-// kWorkBase. Realistic queries stay far below it (bench_parse --work prints
-// the largest ratio over the corpus); forms that the grammar matches again at
-// each nesting level would otherwise take time exponential in their depth.
-inline constexpr std::uint64_t kWorkPerByte = 2000;
+// kWorkBase. Over the realistic corpus a parse makes at most about 16 per
+// byte (bench_parse --work), so every query there stays below a twentieth of
+// its budget. Forms that the grammar matches again at each nesting level
+// would otherwise take time exponential in their depth; with the budget the
+// worst text of a megabyte stops after a few seconds.
+inline constexpr std::uint64_t kWorkPerByte = 300;
 inline constexpr std::uint64_t kWorkBase = 20000;
 
 inline constexpr std::string_view kDepthLimitMessage = "query nested too deeply to parse";

@@ -244,3 +244,66 @@ RETURN t.name, [x IN top | {name: x.name, rating: x.rating, tags: [y IN x.tags W
        reduce(s = 0.0, x IN top | s + x.rating) / size(top) AS avg_rating,
        all(x IN top WHERE x.active) AS all_active,
        COUNT { MATCH (t)-[:PLAYED]->(g:Game) WHERE g.season = $season RETURN g } AS games
+;;
+// Weekly report of the most active customers and what they bought
+MATCH (c:Customer)-[:PLACED]->(o:Order)
+WHERE o.placed_at >= datetime($week_start) AND o.placed_at < datetime($week_end)
+  AND o.status IN ['PAID', 'SHIPPED', 'DELIVERED']
+OPTIONAL MATCH (o)-[li:HAS_ITEM]->(p:Product)-[:IN_CATEGORY]->(cat:Category)
+WITH c, o, collect({product: p.name, category: cat.name, qty: li.quantity, price: li.unit_price}) AS items,
+     sum(li.quantity * li.unit_price) AS order_total
+WITH c, count(o) AS orders, sum(order_total) AS revenue, collect(items) AS baskets,
+     max(order_total) AS biggest_order, min(order_total) AS smallest_order
+WHERE orders >= 2 OR revenue > 500.0
+OPTIONAL MATCH (c)-[:LIVES_IN]->(city:City)-[:IN_COUNTRY]->(country:Country)
+RETURN c.id AS customer_id, c.name AS customer, city.name AS city, country.code AS country,
+       orders, round(revenue * 100) / 100 AS revenue, biggest_order, smallest_order,
+       size(reduce(acc = [], b IN baskets | acc + b)) AS line_items,
+       CASE WHEN revenue > 5000 THEN 'platinum' WHEN revenue > 1000 THEN 'gold' WHEN revenue > 250 THEN 'silver' ELSE 'bronze' END AS tier,
+       [b IN baskets WHERE size(b) > 3 | size(b)] AS large_baskets
+ORDER BY revenue DESC, orders DESC, customer ASC
+SKIP $offset
+LIMIT $page_size
+;;
+MATCH (author:Researcher {orcid: $orcid})-[:AUTHORED]->(paper:Paper)
+WHERE paper.year >= 2015 AND NOT paper.retracted
+OPTIONAL MATCH (paper)<-[:CITES]-(citing:Paper)
+WITH author, paper, count(DISTINCT citing) AS citations
+OPTIONAL MATCH (paper)<-[:AUTHORED]-(coauthor:Researcher)
+WHERE coauthor <> author
+WITH author, paper, citations, collect(DISTINCT coauthor.name) AS coauthors
+ORDER BY citations DESC
+WITH author, collect({title: paper.title, year: paper.year, citations: citations, coauthors: coauthors[..5]}) AS papers,
+     sum(citations) AS total_citations, count(paper) AS paper_count
+RETURN author.name AS name, paper_count, total_citations,
+       reduce(h = 0, i IN range(0, size(papers) - 1) | CASE WHEN papers[i].citations > i THEN i + 1 ELSE h END) AS h_index,
+       papers[0..10] AS top_papers,
+       EXISTS { (author)-[:AFFILIATED_WITH]->(:Institution {country: 'DE'}) } AS german_affiliation,
+       COUNT { MATCH (author)-[:REVIEWED]->(r:Paper) WHERE r.year = 2023 RETURN r } AS reviews_2023
+UNION
+MATCH (author:Researcher {orcid: $orcid})
+WHERE NOT EXISTS { (author)-[:AUTHORED]->(:Paper) }
+RETURN author.name AS name, 0 AS paper_count, 0 AS total_citations, 0 AS h_index, [] AS top_papers,
+       false AS german_affiliation, 0 AS reviews_2023
+;;
+MATCH (g:Group)
+RETURN g.name, [m IN [x IN [y IN g.members WHERE y.active | y.profile] WHERE x.age > 18 | x.name] WHERE m <> '' | toUpper(m)] AS names
+;;
+MATCH (u:User)
+CALL {
+  WITH u
+  CALL {
+    WITH u
+    MATCH (u)-[:WROTE]->(p:Post)
+    CALL { WITH p MATCH (p)<-[:REPLY_TO]-(c:Comment) RETURN count(c) AS comments }
+    RETURN sum(comments) AS total_comments
+  }
+  RETURN total_comments
+}
+RETURN u.name, total_comments
+;;
+MATCH (a:Area)
+WHERE COUNT { MATCH (a)-[:HAS]->(b:Block) WHERE COUNT { MATCH (b)-[:HAS]->(h:House) WHERE COUNT { MATCH (h)-[:HAS]->(r:Room) RETURN r } > 3 RETURN h } > 5 RETURN b } > 2
+RETURN a.name
+;;
+MATCH (s:Series) RETURN s.values[s.offsets[1..3][0]..s.offsets[s.len - 1]] AS window, s.values[size(s.values[1..]) - 1] AS last
