@@ -21,10 +21,12 @@ inline constexpr std::uint32_t kMaxRuleDepth = 2000;
 // kWorkBase. Over the realistic corpus a parse makes at most about 16 per
 // byte (bench_parse --work), so every query there stays below a twentieth of
 // its budget. Forms that the grammar matches again at each nesting level
-// would otherwise take time exponential in their depth; with the budget the
+// (a list literal before a list comprehension, a subscript before a slice, a
+// multi-part before a single-part query) take time exponential in their
+// depth; the base lets a short query nest them about a dozen deep, and the
 // worst text of a megabyte stops after a few seconds.
 inline constexpr std::uint64_t kWorkPerByte = 300;
-inline constexpr std::uint64_t kWorkBase = 20000;
+inline constexpr std::uint64_t kWorkBase = 1000000;
 
 inline constexpr std::string_view kDepthLimitMessage = "query nested too deeply to parse";
 inline constexpr std::string_view kWorkLimitMessage = "query too complex to parse";
