@@ -7,9 +7,11 @@ Prints one table: parse only, parse and build, validate end to end natively
 and from Python, the cost of a bare Python call of the same shape, batch
 throughput for 1, 2, 4 and all workers with the speed-up, and memory per
 query. Native figures come from bench_validate in its corpus mode, Python
-figures from the functions of bench_batch.py. Timings are the best of several
-rounds; on a machine shared with other work the batch speed-up is only as good
-as the cores that are actually idle.
+figures from the functions of bench_batch.py. Single-thread timings are the
+best of several rounds of this thread's CPU time, so other work on the machine
+does not inflate them. Batch throughput is wall-clock time and only as good as
+the cores that are actually idle; beside it stands the CPU time the process
+spent per query, which stays flat when the workers do not slow each other.
 """
 
 import argparse
@@ -57,13 +59,13 @@ def native(build_dir, schema_path, corpus_path, seconds):
 
 
 def per_call_us(queries, fn, rounds):
-    """Best per-item time of `for q in queries: fn(q)`, in microseconds."""
+    """Best per-item CPU time of `for q in queries: fn(q)` on this thread, in microseconds."""
     best = float("inf")
     for _ in range(rounds):
-        t0 = time.perf_counter()
+        t0 = time.thread_time()
         for q in queries:
             fn(q)
-        best = min(best, time.perf_counter() - t0)
+        best = min(best, time.thread_time() - t0)
     return best / len(queries) * 1e6
 
 
@@ -133,7 +135,8 @@ def main():
     for k in counts:
         s = batch[k]["qps"] / one
         row(f"batch throughput, {k} worker{'s' if k > 1 else ''}", batch[k]["qps"], "queries/s",
-            f"speed-up {s:.2f}, {s / k:.2f} per worker (goal >= 0.8)")
+            f"speed-up {s:.2f}, {s / k:.2f} per worker (goal >= 0.8); "
+            f"CPU {batch[k]['cpu_us_per_query']:.2f} us/query")
     n = mem["queries"]
     row("memory per query, results held", (mem["rss_with_results"] - mem["rss_before"]) / n, "bytes",
         f"RSS growth while {n} results are alive")

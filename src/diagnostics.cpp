@@ -14,16 +14,17 @@ std::string format_message(DiagnosticCode code, std::initializer_list<std::strin
   std::string out;
   out.reserve(total);
   const std::string_view* next = values.begin();
-  std::size_t i = 0;
-  while (i < tpl.size()) {
-    if (tpl[i] == '{' && i + 1 < tpl.size() && tpl[i + 1] == '}') {
-      if (next != values.end()) out += *next++;
-      i += 2;
-    } else {
-      out += tpl[i++];
+  // Copy the literal runs between the "{}" holes whole.
+  for (std::size_t i = 0;;) {
+    const std::size_t hole = tpl.find("{}", i);
+    if (hole == std::string_view::npos) {
+      out.append(tpl.substr(i));
+      return out;
     }
+    out.append(tpl.substr(i, hole - i));
+    if (next != values.end()) out += *next++;
+    i = hole + 2;
   }
-  return out;
 }
 
 namespace {
