@@ -136,7 +136,7 @@ def main():
         s = batch[k]["qps"] / one
         row(f"batch throughput, {k} worker{'s' if k > 1 else ''}", batch[k]["qps"], "queries/s",
             f"speed-up {s:.2f}, {s / k:.2f} per worker (goal >= 0.8); "
-            f"CPU {batch[k]['cpu_us_per_query']:.2f} us/query")
+            f"CPU {batch[k]['cpu_us']:.2f} us/query")
     n = mem["queries"]
     row("memory per query, results held", (mem["rss_with_results"] - mem["rss_before"]) / n, "bytes",
         f"RSS growth while {n} results are alive")
