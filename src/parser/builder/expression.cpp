@@ -27,7 +27,7 @@ CypherError fail(const char* message) { return CypherError::parse(message); }
 constexpr Rule kNoRule = static_cast<Rule>(0xFF);
 
 template <class T>
-Expr make_binary(Expr left, Expr right) {
+Expr make_binary(Expr&& left, Expr&& right) {
   T v;
   v.left = Box<Expr>(std::move(left));
   v.right = Box<Expr>(std::move(right));
@@ -35,7 +35,7 @@ Expr make_binary(Expr left, Expr right) {
 }
 
 template <class T>
-Expr make_unary(Expr operand) {
+Expr make_unary(Expr&& operand) {
   T v;
   v.operand = Box<Expr>(std::move(operand));
   return Expr(std::move(v));
@@ -71,7 +71,7 @@ Result<Expr> fold(Node node, Rule skip, const char* empty_message, Pick pick) {
 
 template <class T>
 auto always() {
-  return [](Node, Node, Expr l, Expr r) { return make_binary<T>(std::move(l), std::move(r)); };
+  return [](Node, Node, Expr&& l, Expr&& r) { return make_binary<T>(std::move(l), std::move(r)); };
 }
 
 // The operand of a level that has exactly one and no operator, so that the
@@ -139,7 +139,7 @@ Result<Expr> comparison_unchecked(Node node) {
 }
 
 Result<Expr> add_sub_unchecked(Node node) {
-  return fold(node, kNoRule, "Empty add_sub_expr", [](Node l, Node r, Expr a, Expr b) {
+  return fold(node, kNoRule, "Empty add_sub_expr", [](Node l, Node r, Expr&& a, Expr&& b) {
     return operator_between(l, r) == '-' ? make_binary<Expr::Sub>(std::move(a), std::move(b))
                                          : make_binary<Expr::Add>(std::move(a), std::move(b));
   });
@@ -205,7 +205,40 @@ Result<Expr> postfix_unchecked(Node node) {
   return running;
 }
 
+// Skips the run of levels that only pass their single operand through (most
+// operands go down eleven of them), reading the node array directly.
+Node skip_pass_through(Node node) {
+  const auto& nodes = node.tree()->nodes();
+  const std::string_view src = node.source();
+  std::uint32_t i = node.index();
+  for (;;) {
+    const parser::RuleNode& n = nodes[i];
+    if (n.next <= i + 1 || nodes[i + 1].next != n.next) break;  // not exactly one child
+    const Rule child = nodes[i + 1].rule;
+    bool pass;
+    switch (n.rule) {
+      case Rule::expression: case Rule::comparison_expr: case Rule::add_sub_expr:
+      case Rule::mul_div_expr: case Rule::mod_expr: case Rule::power_expr:
+        pass = true;
+        break;
+      case Rule::or_expr: pass = child != Rule::or_kw; break;
+      case Rule::xor_expr: pass = child != Rule::xor_kw; break;
+      case Rule::and_expr: pass = child != Rule::and_kw; break;
+      case Rule::not_expr: pass = child == Rule::comparison_expr; break;
+      case Rule::unary_expr:
+        pass = child == Rule::postfix_expr && !(n.end > n.start && src[n.start] == '-');
+        break;
+      default:
+        pass = false;
+    }
+    if (!pass) break;
+    ++i;
+  }
+  return Node(node.tree(), i);
+}
+
 Result<Expr> expression_unchecked(Node node) {
+  node = skip_pass_through(node);
   // Levels with a single operand pass it through; descend without recursion.
   for (;;) {
     switch (node.rule()) {
@@ -252,7 +285,7 @@ Result<Expr> expression_unchecked(Node node) {
           case Rule::add_sub_expr:
             return add_sub_unchecked(node);
           case Rule::mul_div_expr:
-            return fold(node, kNoRule, "Empty mul_div_expr", [](Node l, Node r, Expr a, Expr b) {
+            return fold(node, kNoRule, "Empty mul_div_expr", [](Node l, Node r, Expr&& a, Expr&& b) {
               return operator_between(l, r) == '/'
                          ? make_binary<Expr::Div>(std::move(a), std::move(b))
                          : make_binary<Expr::Mul>(std::move(a), std::move(b));
