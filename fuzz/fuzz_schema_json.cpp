@@ -1,0 +1,24 @@
+// The schema's JSON reader on arbitrary text. What it accepts must survive a
+// round trip through the writer unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_common.h"
+#include "schema_forms.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > tovrel::fuzz::kMaxInput) return -1;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  tovrel::Schema schema;
+  std::string error;
+  if (!tovrel::schema_from_json(text, schema, error)) {
+    if (error.empty()) __builtin_trap();  // every failure carries its message
+    return 0;
+  }
+  std::string written = tovrel::schema_to_json(schema);
+  tovrel::Schema again;
+  if (!tovrel::schema_from_json(written, again, error) || !(again == schema)) __builtin_trap();
+  return 0;
+}
