@@ -200,6 +200,7 @@ def test_memory_stays_flat_over_repeated_batches(v):
     assert growth < 16 << 20, "RSS grew by %d bytes over 25 batches" % growth
 
 
+@pytest.mark.address_space_limit
 def test_exhausted_memory_on_workers_is_memory_error():
     # In a child interpreter with a low address-space limit, validating
     # megabyte queries runs out of memory on the workers: the batch must raise

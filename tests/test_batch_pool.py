@@ -133,6 +133,7 @@ def test_forked_child_gets_a_working_pool():
     assert out == ["0", "3"]
 
 
+@pytest.mark.address_space_limit
 def test_refused_threads_do_not_fail_the_batch():
     # Leave room for only a few 2 MiB worker stacks while the pool starts.
     out = run_python(

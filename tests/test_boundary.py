@@ -240,6 +240,7 @@ print(" ".join(out))
 
 @pytest.mark.skipif(not sys.platform.startswith("linux") or "asan" in os.environ.get("LD_PRELOAD", ""),
                     reason="needs Linux address-space limits without a sanitizer runtime")
+@pytest.mark.address_space_limit
 def test_running_out_of_memory_raises_memory_error_instead_of_aborting():
     out = subprocess.run([sys.executable, "-c", OOM_PROBE], capture_output=True, text=True,
                          timeout=120)

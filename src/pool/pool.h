@@ -32,8 +32,23 @@
 
 namespace tovrel::pool {
 
+// Sanitizer builds spend several times the stack per frame that a normal
+// build does; their workers get room in proportion, so the parser's nesting
+// bound keeps the same margin there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t kSanitizerStackScale = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr std::size_t kSanitizerStackScale = 8;
+#else
+inline constexpr std::size_t kSanitizerStackScale = 1;
+#endif
+#else
+inline constexpr std::size_t kSanitizerStackScale = 1;
+#endif
+
 // Every worker gets this stack size, whatever the platform's default is.
-inline constexpr std::size_t kWorkerStackBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kWorkerStackBytes = (std::size_t{2} << 20) * kSanitizerStackScale;
 
 // Starts one thread running entry(arg) with the given attributes; returns
 // false when the system refuses. Replaceable so tests can refuse threads.
