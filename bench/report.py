@@ -100,10 +100,13 @@ def main():
 
     mixed = bench_batch.corpus(a.queries)
     typical = bench_batch.typical_200(2000)
+    # The single-thread rows run over the mixed corpus with a few of the
+    # typical queries added, natively and from Python alike.
+    both = mixed + typical[:len(bench_batch.TYPICAL_200) * 20]
     with tempfile.TemporaryDirectory() as tmp:
-        schema_path, corpus_path = write_inputs(tmp, mixed + typical[:len(bench_batch.TYPICAL_200) * 20])
+        schema_path, corpus_path = write_inputs(tmp, both)
         nat = native(build_dir, schema_path, corpus_path, a.seconds)
-    py = python_figures(mixed, typical, a.rounds)
+    py = python_figures(both, typical, a.rounds)
 
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 2, 4, cores})
@@ -120,7 +123,8 @@ def main():
     tmean = sum(len(q) for q in typical) / len(typical)
     print(f"schema: {len(bench_batch.NODES)} labels, {len(bench_batch.RELS)} relationship types; "
           f"mixed corpus: {len(mixed)} queries, mean {mean:.0f} bytes (60% valid, 40% with findings or syntax "
-          f"errors); typical: {len(bench_batch.TYPICAL_200)} forms of {tmean:.0f} bytes mean; {cores} processors")
+          f"errors); typical: {len(bench_batch.TYPICAL_200)} forms of {tmean:.0f} bytes mean, {len(both) - len(mixed)} of "
+          f"them added to the mixed corpus in the single-thread rows; {cores} processors")
     row("parse only, native", nat["all.parse_us"], "us/query", "mixed corpus")
     row("parse and build, native", nat["all.build_us"], "us/query", "mixed corpus")
     row("validate, native", nat["all.validate_us"], "us/query", "mixed corpus")
