@@ -163,6 +163,13 @@ def child_batch(n, rounds):
         single, _ = best_of(rounds, lambda: [v.validate(q) for q in qs])
         out["us_per_validate"] = single / n * 1e6
         out["us_per_batch_item"] = t / n * 1e6
+        # The boundary's own cost shows best on a query whose validation is
+        # cheap: a call of validate() against the same query inside a batch.
+        tiny = ["RETURN 1"] * 200_000
+        call, _ = best_of(rounds, lambda: [v.validate(q) for q in tiny])
+        item, _ = best_of(rounds, lambda: v.validate_batch(tiny))
+        out["tiny_call_us"] = call / len(tiny) * 1e6
+        out["tiny_item_us"] = item / len(tiny) * 1e6
     return out
 
 
@@ -228,6 +235,8 @@ def main():
     print(f"validate() from Python:         {one['us_per_validate']:8.2f} us/query")
     print(f"validate_batch on one worker:   {one['us_per_batch_item']:8.2f} us/query")
     print(f"boundary cost per call:         {one['us_per_validate'] - one['us_per_batch_item']:8.2f} us")
+    print(f"'RETURN 1': validate()           {one['tiny_call_us']:8.2f} us, in a batch {one['tiny_item_us']:.2f} us,"
+          f" boundary {one['tiny_call_us'] - one['tiny_item_us']:.2f} us")
     with open("/proc/loadavg") as f:
         load = f.read().split()[0]
     print(f"load average while measuring: {load} (other processes compete for the processors)")
