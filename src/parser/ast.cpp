@@ -303,3 +303,12 @@ const Expr* ExprMap::find(std::string_view key) const {
 }
 
 }  // namespace tovrel::ast
+
+namespace tovrel::ast {
+// Trees are moved into place while building; every move must be cheap and
+// never throw, so that vectors of clauses and expressions relocate by moving.
+static_assert(std::is_nothrow_move_constructible_v<Expr>);
+static_assert(std::is_nothrow_move_constructible_v<CypherQuery>);
+static_assert(std::is_nothrow_move_constructible_v<PatternPart>);
+static_assert(std::is_nothrow_move_constructible_v<UpdatingClause>);
+}  // namespace tovrel::ast
