@@ -64,12 +64,23 @@ int main(int argc, char** argv) {
   };
   for (const Set& s : {Set{"all", &queries}, Set{"typical", &typical}}) {
     if (s.qs->empty()) continue;
+    // Building alone, from trees parsed beforehand (in the order `measure`
+    // walks the queries).
+    std::vector<parser::RuleTree> trees;
+    for (const auto& q : *s.qs) trees.push_back(std::move(parser::CypherParser::parse(parser::Rule::cypher, q)).value());
+    std::size_t next = 0;
+    auto build_only = [&](const std::string&) {
+      auto r = builder::build_query(trees[next].root());
+      next = next + 1 == trees.size() ? 0 : next + 1;
+      g_sink = g_sink + (r.ok() ? 1 : 0);
+    };
     const Figures p = measure(*s.qs, seconds, parse_only);
-    const Figures b = measure(*s.qs, seconds, parse_and_build);
-    std::printf("%-8s parse only      %7.3f us/query  %7.1f MB/s\n", s.name, p.us_per_query, p.mb_per_s);
-    std::printf("%-8s parse and build %7.3f us/query  %7.1f MB/s  (build %+.3f us, %.0f%% of parse)\n", s.name,
-                b.us_per_query, b.mb_per_s, b.us_per_query - p.us_per_query,
-                100.0 * (b.us_per_query - p.us_per_query) / p.us_per_query);
+    const Figures pb = measure(*s.qs, seconds, parse_and_build);
+    const Figures b = measure(*s.qs, seconds, build_only);
+    std::printf("%-8s parse only        %7.3f us/query  %7.1f MB/s\n", s.name, p.us_per_query, p.mb_per_s);
+    std::printf("%-8s parse and build   %7.3f us/query  %7.1f MB/s\n", s.name, pb.us_per_query, pb.mb_per_s);
+    std::printf("%-8s build (from tree) %7.3f us/query  %7.1f MB/s  (%.0f%% of parse)\n", s.name,
+                b.us_per_query, b.mb_per_s, 100.0 * b.us_per_query / p.us_per_query);
   }
   return 0;
 }

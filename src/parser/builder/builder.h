@@ -150,3 +150,18 @@ CypherError rule_error(std::string_view prefix, parser::Rule rule);
   auto name##_result_ = (expr);                                  \
   if (!name##_result_.ok()) return std::move(name##_result_).error(); \
   auto name = std::move(name##_result_).value()
+
+// Evaluates `expr` (a Result); on failure returns its error, otherwise moves
+// the value straight into `target` (assigned) or onto the end of `list`.
+#define TOVREL_ASSIGN(target, expr)                                       \
+  do {                                                                    \
+    auto tovrel_result_ = (expr);                                         \
+    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();   \
+    (target) = std::move(tovrel_result_).value();                         \
+  } while (0)
+#define TOVREL_APPEND(list, expr)                                         \
+  do {                                                                    \
+    auto tovrel_result_ = (expr);                                         \
+    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();   \
+    (list).push_back(std::move(tovrel_result_).value());                  \
+  } while (0)

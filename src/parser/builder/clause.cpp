@@ -40,14 +40,12 @@ Result<ast::ReadingClause> build_match(Node node) {
   bool has_pattern = false;
   for (Node c : node.children()) {
     if (c.rule() == Rule::pattern) {
-      TOVREL_TRY(pattern, build_pattern(c));
-      m.pattern = std::move(pattern);
+      TOVREL_ASSIGN(m.pattern, build_pattern(c));
       has_pattern = true;
     } else if (c.rule() == Rule::where_clause) {
       const Node e = c.first_child();
       if (!e.valid()) return fail("Empty WHERE");
-      TOVREL_TRY(predicate, build_expression(e));
-      m.where_clause = std::move(predicate);
+      TOVREL_ASSIGN(m.where_clause, build_expression(e));
     }
   }
   if (!has_pattern) return fail("MATCH missing pattern");
@@ -98,8 +96,7 @@ Result<ast::UpdatingClause> build_foreach(Node node) {
   f.list = std::move(list);
   for (++it; it != children.end(); ++it) {
     if ((*it).rule() != Rule::updating_clause) continue;
-    TOVREL_TRY(clause, build_updating_clause(*it));
-    f.body.push_back(std::move(clause));
+    TOVREL_APPEND(f.body, build_updating_clause(*it));
   }
   if (f.body.empty()) return fail("FOREACH body is empty");
   return ast::UpdatingClause{std::move(f)};
@@ -139,8 +136,7 @@ Result<CallClause> build_call_clause(Node node) {
         if (p.rule() == Rule::procedure_name) {
           out.procedure = text_of(p);
         } else if (p.rule() == Rule::expression) {
-          TOVREL_TRY(argument, build_expression(p));
-          out.arguments.push_back(std::move(argument));
+          TOVREL_APPEND(out.arguments, build_expression(p));
         }
       }
     } else if (c.rule() == Rule::yield_items) {
@@ -183,8 +179,7 @@ Result<ast::UpdatingClause> build_updating_clause(Node node) {
       ast::UpdatingClause::Remove r;
       for (Node c : clause.children()) {
         if (c.rule() != Rule::remove_item) continue;
-        TOVREL_TRY(item, build_remove_item(c));
-        r.items.push_back(std::move(item));
+        TOVREL_APPEND(r.items, build_remove_item(c));
       }
       return ast::UpdatingClause{std::move(r)};
     }
@@ -193,8 +188,7 @@ Result<ast::UpdatingClause> build_updating_clause(Node node) {
       d.detach = begins_with_keyword(clause, "DETACH");
       for (Node c : clause.children()) {
         if (c.rule() != Rule::expression) continue;
-        TOVREL_TRY(e, build_expression(c));
-        d.expressions.push_back(std::move(e));
+        TOVREL_APPEND(d.expressions, build_expression(c));
       }
       return ast::UpdatingClause{std::move(d)};
     }
@@ -230,8 +224,7 @@ Result<std::vector<ast::SetItem>> build_set_clause(Node node) {
   std::vector<ast::SetItem> items;
   for (Node c : node.children()) {
     if (c.rule() != Rule::set_item) continue;
-    TOVREL_TRY(item, build_set_item(c));
-    items.push_back(std::move(item));
+    TOVREL_APPEND(items, build_set_item(c));
   }
   return items;
 }

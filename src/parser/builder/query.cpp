@@ -23,20 +23,20 @@ std::string_view trimmed(std::string_view s) noexcept {
 
 Result<std::vector<ast::ReturnItem>> build_return_items(Node node) {
   std::vector<ast::ReturnItem> items;
+  items.reserve(node.child_count());
   for (Node item : node.children()) {
     if (item.rule() != Rule::return_item) continue;
     auto children = item.children();
     auto it = children.begin();
     if (it == children.end()) return fail("Return item missing expr");
-    TOVREL_TRY(expression, build_expression(*it));
-    std::optional<std::string> alias;
+    ast::ReturnItem& out = items.emplace_back();
+    TOVREL_ASSIGN(out.expression, build_expression(*it));
     for (++it; it != children.end(); ++it) {
       if ((*it).rule() == Rule::variable) {
-        alias.emplace((*it).text());
+        out.alias.emplace((*it).text());
         break;
       }
     }
-    items.push_back(ast::ReturnItem{std::move(expression), std::move(alias)});
   }
   return items;
 }
@@ -94,21 +94,15 @@ Result<ast::SingleQuery> build_single_query(Node node) {
     ast::SinglePartQuery q;
     for (Node c : body.children()) {
       switch (c.rule()) {
-        case Rule::reading_clause: {
-          TOVREL_TRY(clause, build_reading_clause(c));
-          q.reading_clauses.push_back(std::move(clause));
+        case Rule::reading_clause:
+          TOVREL_APPEND(q.reading_clauses, build_reading_clause(c));
           break;
-        }
-        case Rule::updating_clause: {
-          TOVREL_TRY(clause, build_updating_clause(c));
-          q.updating_clauses.push_back(std::move(clause));
+        case Rule::updating_clause:
+          TOVREL_APPEND(q.updating_clauses, build_updating_clause(c));
           break;
-        }
-        case Rule::return_clause: {
-          TOVREL_TRY(ret, build_return_clause(c));
-          q.return_clause = std::move(ret);
+        case Rule::return_clause:
+          TOVREL_ASSIGN(q.return_clause, build_return_clause(c));
           break;
-        }
         default:
           break;
       }
@@ -121,16 +115,12 @@ Result<ast::SingleQuery> build_single_query(Node node) {
     std::vector<ast::UpdatingClause> updating;
     for (Node c : body.children()) {
       switch (c.rule()) {
-        case Rule::reading_clause: {
-          TOVREL_TRY(clause, build_reading_clause(c));
-          reading.push_back(std::move(clause));
+        case Rule::reading_clause:
+          TOVREL_APPEND(reading, build_reading_clause(c));
           break;
-        }
-        case Rule::updating_clause: {
-          TOVREL_TRY(clause, build_updating_clause(c));
-          updating.push_back(std::move(clause));
+        case Rule::updating_clause:
+          TOVREL_APPEND(updating, build_updating_clause(c));
           break;
-        }
         case Rule::with_clause: {
           TOVREL_TRY(with, build_with_clause(c));
           q.parts.push_back(
@@ -139,11 +129,9 @@ Result<ast::SingleQuery> build_single_query(Node node) {
           updating = {};
           break;
         }
-        case Rule::return_clause: {
-          TOVREL_TRY(ret, build_return_clause(c));
-          q.return_clause = std::move(ret);
+        case Rule::return_clause:
+          TOVREL_ASSIGN(q.return_clause, build_return_clause(c));
           break;
-        }
         default:
           break;
       }
@@ -172,8 +160,7 @@ Result<ast::WithClause> build_with_clause(Node node) {
     } else if (c.rule() == Rule::where_clause) {
       const Node e = c.first_child();
       if (!e.valid()) return fail("WHERE missing expr");
-      TOVREL_TRY(predicate, build_expression(e));
-      w.where_clause = std::move(predicate);
+      TOVREL_ASSIGN(w.where_clause, build_expression(e));
     }
   }
   return w;
@@ -216,9 +203,7 @@ Result<ReturnBody> build_return_body(Node node) {
       case Rule::order_clause: {
         std::vector<ast::SortItem> keys;
         for (Node k : c.children()) {
-          if (k.rule() != Rule::sort_item) continue;
-          TOVREL_TRY(key, build_sort_item(k));
-          keys.push_back(std::move(key));
+          if (k.rule() == Rule::sort_item) TOVREL_APPEND(keys, build_sort_item(k));
         }
         out.order_by = std::move(keys);
         break;
@@ -226,15 +211,13 @@ Result<ReturnBody> build_return_body(Node node) {
       case Rule::skip_clause: {
         const Node e = c.first_child();
         if (!e.valid()) return fail("SKIP missing expr");
-        TOVREL_TRY(skip, build_expression(e));
-        out.skip = std::move(skip);
+        TOVREL_ASSIGN(out.skip, build_expression(e));
         break;
       }
       case Rule::limit_clause: {
         const Node e = c.first_child();
         if (!e.valid()) return fail("LIMIT missing expr");
-        TOVREL_TRY(limit, build_expression(e));
-        out.limit = std::move(limit);
+        TOVREL_ASSIGN(out.limit, build_expression(e));
         break;
       }
       default:
