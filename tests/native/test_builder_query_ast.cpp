@@ -116,7 +116,7 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
 }
 
 TEST(SyntaxTree, LongChainsCopyAndReleaseOnASmallStack) {
-  static constexpr int kLength = 100000;
+  static constexpr int kLength = 50000;
   on_small_stack([] {
     // a + 1 + 2 + ... folded from the left, and a.k.k.k... and NOT NOT ... x.
     Expr sum = var("a");

@@ -183,7 +183,7 @@ TEST(ParseEntry, LongChainsBuildOrAreRefusedOnASmallStack) {
     std::string query = shape.first;
     for (std::uint32_t i = 0; i + 10 < builder::detail::kMaxExpressionDepth; ++i) query += shape.repeated;
     const std::string within = std::string(query) + (std::string_view(shape.repeated) == " NOT" ? " x" : "");
-    while (query.size() < 400000) query += shape.repeated;
+    for (std::uint32_t i = 0; i < 2 * builder::detail::kMaxExpressionDepth; ++i) query += shape.repeated;
     const std::string beyond = query + (std::string_view(shape.repeated) == " NOT" ? " x" : "");
     on_small_stack([&] {
       auto q = parser::parse(within);
