@@ -59,6 +59,8 @@ namespace detail {
 Result<std::vector<ast::PatternElement::Step>> build_chain(Node parent,
                                                            Node::ChildIterator first) {
   std::vector<ast::PatternElement::Step> chain;
+  // A step is a relationship and a node: half the remaining children.
+  chain.reserve(parent.child_count() / 2);
   std::optional<ast::RelationshipPattern> pending;
   for (auto it = first, end = parent.children().end(); it != end; ++it) {
     Node child = *it;

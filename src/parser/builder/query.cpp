@@ -202,6 +202,7 @@ Result<ReturnBody> build_return_body(Node node) {
         break;
       case Rule::order_clause: {
         std::vector<ast::SortItem> keys;
+        keys.reserve(c.child_count());
         for (Node k : c.children()) {
           if (k.rule() == Rule::sort_item) TOVREL_APPEND(keys, build_sort_item(k));
         }

@@ -1,12 +1,13 @@
 #pragma once
 // A set of names (views) for the checks that remember what they have seen:
-// a short list searched linearly, switching to a hash set once it grows, so
-// that patterns and projections with thousands of names stay linear.
+// a short list held inline and searched linearly, switching to a hash set once
+// it grows, so that patterns and projections with thousands of names stay
+// linear and the usual handful of names costs no allocation.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 namespace tovrel::validator {
 
@@ -14,26 +15,27 @@ class NameSet {
  public:
   bool contains(std::string_view name) const {
     if (!large_.empty()) return large_.count(name) != 0;
-    for (std::string_view n : small_) {
-      if (n == name) return true;
+    for (std::size_t i = 0; i < small_count_; ++i) {
+      if (small_[i] == name) return true;
     }
     return false;
   }
   // True when the name was not in the set yet.
   bool insert(std::string_view name) {
     if (contains(name)) return false;
-    if (large_.empty() && small_.size() < kSmall) {
-      small_.push_back(name);
+    if (large_.empty() && small_count_ < kSmall) {
+      small_[small_count_++] = name;
       return true;
     }
-    if (large_.empty()) large_.insert(small_.begin(), small_.end());
+    if (large_.empty()) large_.insert(small_.begin(), small_.begin() + small_count_);
     large_.insert(name);
     return true;
   }
 
  private:
   static constexpr std::size_t kSmall = 16;
-  std::vector<std::string_view> small_;
+  std::array<std::string_view, kSmall> small_;
+  std::size_t small_count_ = 0;
   std::unordered_set<std::string_view> large_;
 };
 

@@ -26,6 +26,8 @@ void Scope::rebuild_index() {
 }
 
 Scope::Entry& Scope::raw_add(std::string_view var) {
+  // Room for a typical query's variables at once rather than growing by doubling.
+  if (entries_.capacity() == 0) entries_.reserve(8);
   entries_.push_back(Entry{var, {}});
   if (entries_.size() == kIndexFrom) {
     rebuild_index();
