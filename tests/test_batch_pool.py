@@ -133,6 +133,39 @@ def test_forked_child_gets_a_working_pool():
     assert out == ["0", "3"]
 
 
+def test_fork_while_another_thread_runs_batches():
+    # The fork lands while the pool is busy (its lock may be held by a worker
+    # at that moment); the child must still get a pool of its own.
+    out = run_python(
+        """
+        import signal, threading
+        want = expected()
+        stop = threading.Event()
+
+        def churn():
+            while not stop.is_set():
+                v.validate_batch(QUERIES)
+
+        t = threading.Thread(target=churn)
+        t.start()
+        codes = []
+        for _ in range(5):
+            pid = os.fork()
+            if pid == 0:
+                signal.alarm(60)
+                ok = [r.to_json() for r in v.validate_batch(QUERIES)] == want
+                os._exit(0 if ok else 1)
+            _, status = os.waitpid(pid, 0)
+            codes.append(os.waitstatus_to_exitcode(status))
+        stop.set()
+        t.join()
+        print(*codes)
+        """,
+        {"TOVREL_NUM_THREADS": "4"},
+    )
+    assert out == ["0"] * 5
+
+
 @pytest.mark.address_space_limit
 def test_refused_threads_do_not_fail_the_batch():
     # Leave room for only a few 2 MiB worker stacks while the pool starts.
