@@ -79,7 +79,7 @@ struct StartInfo {
   bool calls_rules = false;
 };
 
-// For a choice of several alternatives: per next byte (256 = end of text), the
+// For a choice of several literals: per next byte (256 = end of text), the
 // alternatives that can begin there, in their written order.
 struct Dispatch {
   std::array<std::uint16_t, 257> offset{};
@@ -175,7 +175,7 @@ class Compiler {
   }
 
   constexpr std::uint16_t choice() {
-    std::uint16_t alts[64] = {};
+    std::uint16_t alts[64];
     std::size_t n = 0;
     alts[n++] = sequence();
     while (peek('/')) {
@@ -187,7 +187,7 @@ class Compiler {
   }
 
   constexpr std::uint16_t sequence() {
-    std::uint16_t items[64] = {};
+    std::uint16_t items[64];
     std::size_t n = 0;
     while (at_item_start()) {
       if (n == 64) fail("too many items in a sequence");
@@ -422,6 +422,12 @@ constexpr Program compile(std::span<const std::string_view> names,
   for (std::size_t id = 0; id < p.expr_count; ++id) {
     const Expr& e = p.exprs[id];
     if (e.op != Op::Choice || e.b < 3 || p.dispatch_count == Program::kMaxDispatch) continue;
+    bool words = true;
+    for (std::uint16_t k = 0; k < e.b; ++k) {
+      const Op op = p.exprs[p.kids[e.a + k]].op;
+      words = words && (op == Op::Lit || op == Op::LitI);
+    }
+    if (!words) continue;
     Dispatch& d = p.dispatch[p.dispatch_count];
     for (unsigned b = 0; b < 257; ++b) {
       d.offset[b] = static_cast<std::uint16_t>(p.pool_count);
