@@ -1,5 +1,9 @@
 // Queries and projections: cypher, regular_query, single_query, WITH, RETURN
 // and their shared body.
+//
+// The public builders return their value; internally each level fills the
+// place its result will occupy, so that the large query and clause records
+// are not moved level by level on their way up.
 
 #include <utility>
 
@@ -11,7 +15,28 @@ using parser::Rule;
 
 namespace {
 
+using Failure = std::optional<CypherError>;
+
 CypherError fail(const char* message) { return CypherError::parse(message); }
+
+// Evaluates `expr` (a Result) and moves its value into `target`, or returns
+// its error as a Failure.
+#define TOVREL_FILL(target, expr)                                        \
+  do {                                                                   \
+    auto tovrel_result_ = (expr);                                        \
+    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();  \
+    (target) = std::move(tovrel_result_).value();                        \
+  } while (0)
+#define TOVREL_FILL_BACK(list, expr)                                     \
+  do {                                                                   \
+    auto tovrel_result_ = (expr);                                        \
+    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();  \
+    (list).push_back(std::move(tovrel_result_).value());                 \
+  } while (0)
+#define TOVREL_CHECK(failure)       \
+  do {                              \
+    if (auto f_ = (failure)) return std::move(*f_); \
+  } while (0)
 
 // The text between leading and trailing ASCII whitespace.
 std::string_view trimmed(std::string_view s) noexcept {
@@ -21,8 +46,7 @@ std::string_view trimmed(std::string_view s) noexcept {
   return s;
 }
 
-Result<std::vector<ast::ReturnItem>> build_return_items(Node node) {
-  std::vector<ast::ReturnItem> items;
+Failure return_items_into(Node node, std::vector<ast::ReturnItem>& items) {
   items.reserve(node.child_count());
   for (Node item : node.children()) {
     if (item.rule() != Rule::return_item) continue;
@@ -30,7 +54,7 @@ Result<std::vector<ast::ReturnItem>> build_return_items(Node node) {
     auto it = children.begin();
     if (it == children.end()) return fail("Return item missing expr");
     ast::ReturnItem& out = items.emplace_back();
-    TOVREL_ASSIGN(out.expression, build_expression(*it));
+    TOVREL_FILL(out.expression, build_expression(*it));
     for (++it; it != children.end(); ++it) {
       if ((*it).rule() == Rule::variable) {
         out.alias.emplace((*it).text());
@@ -38,7 +62,170 @@ Result<std::vector<ast::ReturnItem>> build_return_items(Node node) {
       }
     }
   }
-  return items;
+  return std::nullopt;
+}
+
+// Fills the projection of a return_body: `all` for a lone star, else `items`;
+// and the ORDER BY, SKIP and LIMIT it holds.
+Failure return_body_into(Node node, bool& all, std::vector<ast::ReturnItem>& items,
+                         std::optional<std::vector<ast::SortItem>>& order_by, std::optional<ast::Expr>& skip,
+                         std::optional<ast::Expr>& limit) {
+  all = false;
+  for (Node c : node.children()) {
+    switch (c.rule()) {
+      case Rule::return_items:
+        items.clear();
+        all = trimmed(c.text()) == "*";
+        if (!all) TOVREL_CHECK(return_items_into(c, items));
+        break;
+      case Rule::order_clause: {
+        std::vector<ast::SortItem>& keys = order_by.emplace();
+        keys.reserve(c.child_count());
+        for (Node k : c.children()) {
+          if (k.rule() == Rule::sort_item) TOVREL_FILL_BACK(keys, build_sort_item(k));
+        }
+        break;
+      }
+      case Rule::skip_clause: {
+        const Node e = c.first_child();
+        if (!e.valid()) return fail("SKIP missing expr");
+        TOVREL_FILL(skip, build_expression(e));
+        break;
+      }
+      case Rule::limit_clause: {
+        const Node e = c.first_child();
+        if (!e.valid()) return fail("LIMIT missing expr");
+        TOVREL_FILL(limit, build_expression(e));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+Failure return_clause_into(Node node, ast::ReturnClause& r) {
+  r.distinct = keyword_after_lead(node, "RETURN", "DISTINCT");
+  Node body;
+  for (Node c : node.children()) {
+    if (c.rule() == Rule::return_body) body = c;
+  }
+  auto& listed = r.items.node.emplace<ast::ReturnItems::Items>();
+  if (!body.valid()) return std::nullopt;
+  bool all = false;
+  TOVREL_CHECK(return_body_into(body, all, listed.items, r.order_by, r.skip, r.limit));
+  if (all) r.items.node = ast::ReturnItems::All{};
+  return std::nullopt;
+}
+
+Failure with_clause_into(Node node, ast::WithClause& w) {
+  w.distinct = keyword_after_lead(node, "WITH", "DISTINCT");
+  for (Node c : node.children()) {
+    if (c.rule() == Rule::return_body) {
+      bool all = false;
+      w.items.clear();
+      w.order_by.reset();
+      w.skip.reset();
+      w.limit.reset();
+      TOVREL_CHECK(return_body_into(c, all, w.items, w.order_by, w.skip, w.limit));
+    } else if (c.rule() == Rule::where_clause) {
+      const Node e = c.first_child();
+      if (!e.valid()) return fail("WHERE missing expr");
+      TOVREL_FILL(w.where_clause, build_expression(e));
+    }
+  }
+  return std::nullopt;
+}
+
+Failure single_query_into(Node node, ast::SingleQuery& out) {
+  const Node body = node.first_child();
+  if (!body.valid()) return fail("Empty single_query");
+  if (body.rule() == Rule::single_part_query) {
+    ast::SinglePartQuery& q = out.node.emplace<ast::SingleQuery::SinglePart>().query;
+    for (Node c : body.children()) {
+      switch (c.rule()) {
+        case Rule::reading_clause:
+          TOVREL_FILL_BACK(q.reading_clauses, build_reading_clause(c));
+          break;
+        case Rule::updating_clause:
+          TOVREL_FILL_BACK(q.updating_clauses, build_updating_clause(c));
+          break;
+        case Rule::return_clause:
+          TOVREL_CHECK(return_clause_into(c, q.return_clause.emplace()));
+          break;
+        default:
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+  if (body.rule() == Rule::multi_part_query) {
+    ast::MultiPartQuery& q = out.node.emplace<ast::SingleQuery::MultiPart>().query;
+    // Clauses go straight into the part they belong to: the open part is the
+    // last one until its WITH arrives; after the last WITH they are trailing.
+    std::vector<ast::ReadingClause> reading;
+    std::vector<ast::UpdatingClause> updating;
+    for (Node c : body.children()) {
+      switch (c.rule()) {
+        case Rule::reading_clause:
+          TOVREL_FILL_BACK(reading, build_reading_clause(c));
+          break;
+        case Rule::updating_clause:
+          TOVREL_FILL_BACK(updating, build_updating_clause(c));
+          break;
+        case Rule::with_clause: {
+          ast::MultiPartQuery::Part& part = q.parts.emplace_back();
+          part.reading_clauses = std::move(reading);
+          part.updating_clauses = std::move(updating);
+          reading = {};
+          updating = {};
+          TOVREL_CHECK(with_clause_into(c, part.with));
+          break;
+        }
+        case Rule::return_clause:
+          TOVREL_CHECK(return_clause_into(c, q.return_clause.emplace()));
+          break;
+        default:
+          break;
+      }
+    }
+    q.reading_clauses = std::move(reading);
+    q.updating_clauses = std::move(updating);
+    return std::nullopt;
+  }
+  return rule_error("Unknown single_query: ", body.rule());
+}
+
+Failure regular_query_into(Node node, ast::RegularQuery& out) {
+  auto children = node.children();
+  auto it = children.begin();
+  if (it == children.end()) return fail("Missing single_query");
+  TOVREL_CHECK(single_query_into(*it, out.first));
+  for (++it; it != children.end(); ++it) {
+    const Node u = *it;
+    if (u.rule() != Rule::union_clause) continue;
+    const bool all = keyword_after_lead(u, "UNION", "ALL");
+    Node branch;
+    for (Node c : u.children()) {
+      if (c.rule() == Rule::single_query) {
+        branch = c;
+        break;
+      }
+    }
+    if (!branch.valid()) return fail("Missing union single_query");
+    ast::RegularQuery::Union& added = out.unions.emplace_back();
+    added.all = all;
+    TOVREL_CHECK(single_query_into(branch, added.query));
+  }
+  return std::nullopt;
+}
+
+template <class T, class F>
+Result<T> built(Node node, F into) {
+  T out{};
+  if (auto f = into(node, out)) return std::move(*f);
+  return Result<T>(std::move(out));
 }
 
 }  // namespace
@@ -57,179 +244,36 @@ Result<ast::CypherQuery> build_query(Node node) {
         std::move(call.procedure), std::move(call.arguments), std::move(call.yield_items)}};
   }
   if (inner.rule() == Rule::regular_query) {
-    TOVREL_TRY(query, build_regular_query(inner));
-    return ast::CypherQuery{ast::CypherQuery::Regular{std::move(query)}};
+    Result<ast::CypherQuery> out(ast::CypherQuery{ast::CypherQuery::Regular{}});
+    auto& query = std::get<ast::CypherQuery::Regular>(out->node).query;
+    if (auto f = regular_query_into(inner, query)) return std::move(*f);
+    return out;
   }
   return rule_error("Unknown statement type: ", inner.rule());
 }
 
 Result<ast::RegularQuery> build_regular_query(Node node) {
-  auto children = node.children();
-  auto it = children.begin();
-  if (it == children.end()) return fail("Missing single_query");
-  TOVREL_TRY(first, build_single_query(*it));
-  ast::RegularQuery out{std::move(first), {}};
-  for (++it; it != children.end(); ++it) {
-    const Node u = *it;
-    if (u.rule() != Rule::union_clause) continue;
-    const bool all = keyword_after_lead(u, "UNION", "ALL");
-    Node branch;
-    for (Node c : u.children()) {
-      if (c.rule() == Rule::single_query) {
-        branch = c;
-        break;
-      }
-    }
-    if (!branch.valid()) return fail("Missing union single_query");
-    TOVREL_TRY(query, build_single_query(branch));
-    out.unions.push_back(ast::RegularQuery::Union{all, std::move(query)});
-  }
-  return out;
+  return built<ast::RegularQuery>(node, regular_query_into);
 }
 
 Result<ast::SingleQuery> build_single_query(Node node) {
-  const Node body = node.first_child();
-  if (!body.valid()) return fail("Empty single_query");
-  if (body.rule() == Rule::single_part_query) {
-    ast::SinglePartQuery q;
-    for (Node c : body.children()) {
-      switch (c.rule()) {
-        case Rule::reading_clause:
-          TOVREL_APPEND(q.reading_clauses, build_reading_clause(c));
-          break;
-        case Rule::updating_clause:
-          TOVREL_APPEND(q.updating_clauses, build_updating_clause(c));
-          break;
-        case Rule::return_clause:
-          TOVREL_ASSIGN(q.return_clause, build_return_clause(c));
-          break;
-        default:
-          break;
-      }
-    }
-    return ast::SingleQuery{ast::SingleQuery::SinglePart{std::move(q)}};
-  }
-  if (body.rule() == Rule::multi_part_query) {
-    ast::MultiPartQuery q;
-    std::vector<ast::ReadingClause> reading;
-    std::vector<ast::UpdatingClause> updating;
-    for (Node c : body.children()) {
-      switch (c.rule()) {
-        case Rule::reading_clause:
-          TOVREL_APPEND(reading, build_reading_clause(c));
-          break;
-        case Rule::updating_clause:
-          TOVREL_APPEND(updating, build_updating_clause(c));
-          break;
-        case Rule::with_clause: {
-          TOVREL_TRY(with, build_with_clause(c));
-          q.parts.push_back(
-              ast::MultiPartQuery::Part{std::move(reading), std::move(updating), std::move(with)});
-          reading = {};
-          updating = {};
-          break;
-        }
-        case Rule::return_clause:
-          TOVREL_ASSIGN(q.return_clause, build_return_clause(c));
-          break;
-        default:
-          break;
-      }
-    }
-    q.reading_clauses = std::move(reading);
-    q.updating_clauses = std::move(updating);
-    return ast::SingleQuery{ast::SingleQuery::MultiPart{std::move(q)}};
-  }
-  return rule_error("Unknown single_query: ", body.rule());
+  return built<ast::SingleQuery>(node, single_query_into);
 }
 
 Result<ast::WithClause> build_with_clause(Node node) {
-  ast::WithClause w;
-  w.distinct = keyword_after_lead(node, "WITH", "DISTINCT");
-  for (Node c : node.children()) {
-    if (c.rule() == Rule::return_body) {
-      TOVREL_TRY(body, build_return_body(c));
-      if (auto* listed = std::get_if<ast::ReturnItems::Items>(&body.items.node)) {
-        w.items = std::move(listed->items);
-      } else {
-        w.items.clear();
-      }
-      w.order_by = std::move(body.order_by);
-      w.skip = std::move(body.skip);
-      w.limit = std::move(body.limit);
-    } else if (c.rule() == Rule::where_clause) {
-      const Node e = c.first_child();
-      if (!e.valid()) return fail("WHERE missing expr");
-      TOVREL_ASSIGN(w.where_clause, build_expression(e));
-    }
-  }
-  return w;
+  return built<ast::WithClause>(node, with_clause_into);
 }
 
 Result<ast::ReturnClause> build_return_clause(Node node) {
-  ast::ReturnClause r;
-  r.distinct = keyword_after_lead(node, "RETURN", "DISTINCT");
-  r.items.node = ast::ReturnItems::Items{};
-  Node body;
-  for (Node c : node.children()) {
-    if (c.rule() == Rule::return_body) body = c;
-  }
-  if (body.valid()) {
-    TOVREL_TRY(built, build_return_body(body));
-    r.items = std::move(built.items);
-    r.order_by = std::move(built.order_by);
-    r.skip = std::move(built.skip);
-    r.limit = std::move(built.limit);
-  }
-  return r;
+  return built<ast::ReturnClause>(node, return_clause_into);
 }
 
 Result<ReturnBody> build_return_body(Node node) {
   ReturnBody out;
   bool all = false;
-  std::vector<ast::ReturnItem> items;
-  for (Node c : node.children()) {
-    switch (c.rule()) {
-      case Rule::return_items:
-        if (trimmed(c.text()) == "*") {
-          all = true;
-          items.clear();
-        } else {
-          TOVREL_TRY(built, build_return_items(c));
-          all = false;
-          items = std::move(built);
-        }
-        break;
-      case Rule::order_clause: {
-        std::vector<ast::SortItem> keys;
-        keys.reserve(c.child_count());
-        for (Node k : c.children()) {
-          if (k.rule() == Rule::sort_item) TOVREL_APPEND(keys, build_sort_item(k));
-        }
-        out.order_by = std::move(keys);
-        break;
-      }
-      case Rule::skip_clause: {
-        const Node e = c.first_child();
-        if (!e.valid()) return fail("SKIP missing expr");
-        TOVREL_ASSIGN(out.skip, build_expression(e));
-        break;
-      }
-      case Rule::limit_clause: {
-        const Node e = c.first_child();
-        if (!e.valid()) return fail("LIMIT missing expr");
-        TOVREL_ASSIGN(out.limit, build_expression(e));
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  if (all) {
-    out.items.node = ast::ReturnItems::All{};
-  } else {
-    out.items.node = ast::ReturnItems::Items{std::move(items)};
-  }
+  auto& listed = out.items.node.emplace<ast::ReturnItems::Items>();
+  if (auto f = return_body_into(node, all, listed.items, out.order_by, out.skip, out.limit)) return std::move(*f);
+  if (all) out.items.node = ast::ReturnItems::All{};
   return out;
 }
 
