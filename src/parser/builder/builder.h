@@ -58,6 +58,10 @@ struct CallClause {
 Result<CallClause> build_call_clause(Node node);
 // `updating_clause` -> UpdatingClause.
 Result<ast::UpdatingClause> build_updating_clause(Node node);
+// The same two, filling a clause in its final place; a failure is returned
+// and leaves `out` unspecified.
+std::optional<CypherError> fill_reading_clause(Node node, ast::ReadingClause& out);
+std::optional<CypherError> fill_updating_clause(Node node, ast::UpdatingClause& out);
 // `set_clause` -> its items (SET and each MERGE action).
 Result<std::vector<ast::SetItem>> build_set_clause(Node node);
 // `merge_clause` -> the MERGE clause.

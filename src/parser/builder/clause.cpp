@@ -34,8 +34,11 @@ std::pair<Node, Node> first_two(Node node) {
   return {first, it == children.end() ? Node() : *it};
 }
 
-Result<ast::ReadingClause> build_match(Node node) {
-  ast::ReadingClause::Match m;
+using Failure = std::optional<CypherError>;
+
+Failure build_match(Node node, ast::ReadingClause& out) {
+  out.node = ast::ReadingClause::Match{};
+  auto& m = std::get<ast::ReadingClause::Match>(out.node);
   m.optional = begins_with_keyword(node, "OPTIONAL");
   bool has_pattern = false;
   for (Node c : node.children()) {
@@ -49,17 +52,19 @@ Result<ast::ReadingClause> build_match(Node node) {
     }
   }
   if (!has_pattern) return fail("MATCH missing pattern");
-  return ast::ReadingClause{std::move(m)};
+  return std::nullopt;
 }
 
-Result<ast::ReadingClause> build_unwind(Node node) {
+Failure build_unwind(Node node, ast::ReadingClause& out) {
   auto children = node.children();
   auto it = children.begin();
   if (it == children.end()) return fail("UNWIND missing expr");
   TOVREL_TRY(expression, build_expression(*it));
   ++it;
   if (it == children.end()) return fail("UNWIND missing variable");
-  return ast::ReadingClause{ast::ReadingClause::Unwind{std::move(expression), text_of(*it)}};
+  out.node.emplace<ast::ReadingClause::Unwind>(
+      ast::ReadingClause::Unwind{std::move(expression), text_of(*it)});
+  return std::nullopt;
 }
 
 Result<ast::SetItem> build_set_item(Node item) {
@@ -104,28 +109,43 @@ Result<ast::UpdatingClause> build_foreach(Node node) {
 
 }  // namespace
 
-Result<ast::ReadingClause> build_reading_clause(Node node) {
+std::optional<CypherError> fill_reading_clause(Node node, ast::ReadingClause& out) {
   const Node clause = node.first_child();
   if (!clause.valid()) return fail("Empty reading_clause");
   switch (clause.rule()) {
     case Rule::match_clause:
-      return build_match(clause);
+      return build_match(clause, out);
     case Rule::unwind_clause:
-      return build_unwind(clause);
+      return build_unwind(clause, out);
     case Rule::in_query_call: {
       TOVREL_TRY(call, build_call_clause(clause));
-      return ast::ReadingClause{ast::ReadingClause::Call{
-          std::move(call.procedure), std::move(call.arguments), std::move(call.yield_items)}};
+      out.node.emplace<ast::ReadingClause::Call>(ast::ReadingClause::Call{
+          std::move(call.procedure), std::move(call.arguments), std::move(call.yield_items)});
+      return std::nullopt;
     }
     case Rule::call_subquery: {
       const Node q = clause.first_child();
       if (!q.valid()) return fail("Empty CALL subquery");
       TOVREL_TRY(query, build_regular_query(q));
-      return ast::ReadingClause{ast::ReadingClause::CallSubquery{std::move(query)}};
+      out.node.emplace<ast::ReadingClause::CallSubquery>(ast::ReadingClause::CallSubquery{std::move(query)});
+      return std::nullopt;
     }
     default:
       return rule_error("Unknown reading clause: ", clause.rule());
   }
+}
+
+Result<ast::ReadingClause> build_reading_clause(Node node) {
+  ast::ReadingClause out{ast::ReadingClause::Match{}};
+  if (auto f = fill_reading_clause(node, out)) return std::move(*f);
+  return Result<ast::ReadingClause>(std::move(out));
+}
+
+std::optional<CypherError> fill_updating_clause(Node node, ast::UpdatingClause& out) {
+  auto r = build_updating_clause(node);
+  if (!r.ok()) return std::move(r).error();
+  out = std::move(r).value();
+  return std::nullopt;
 }
 
 Result<CallClause> build_call_clause(Node node) {

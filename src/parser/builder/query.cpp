@@ -146,7 +146,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_FILL_BACK(q.reading_clauses, build_reading_clause(c));
+          TOVREL_CHECK(fill_reading_clause(c, q.reading_clauses.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
         case Rule::updating_clause:
           TOVREL_FILL_BACK(q.updating_clauses, build_updating_clause(c));
@@ -169,7 +169,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_FILL_BACK(reading, build_reading_clause(c));
+          TOVREL_CHECK(fill_reading_clause(c, reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
         case Rule::updating_clause:
           TOVREL_FILL_BACK(updating, build_updating_clause(c));
