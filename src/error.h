@@ -30,8 +30,11 @@ struct CypherError {
 template <class T, class E = CypherError>
 class Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+  // By reference, so that a returned value is moved once, straight into place.
+  Result(T&& value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(const T& value) : v_(std::in_place_index<0>, value) {}
+  Result(E&& error) : v_(std::in_place_index<1>, std::move(error)) {}
+  Result(const E& error) : v_(std::in_place_index<1>, error) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }

@@ -40,7 +40,8 @@ template <class T>
 class Box {
  public:
   Box() = default;
-  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  Box(T&& value) : p_(std::make_unique<T>(std::move(value))) {}
+  Box(const T& value) : p_(std::make_unique<T>(value)) {}
   Box(const Box& other) : p_(other.p_ ? BoxOps<T>::clone(*other.p_) : nullptr) {}
   Box(Box&& other) noexcept = default;
   Box& operator=(const Box& other) {
