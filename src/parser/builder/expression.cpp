@@ -3,6 +3,7 @@
 // between the operands.
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -205,33 +206,46 @@ Result<Expr> postfix_unchecked(Node node) {
   return running;
 }
 
+// How a level passes its single child through: never, always, when the child
+// is not the level's keyword, or when it is the one operand rule of the level.
+enum class Pass : std::uint8_t { Never, Always, UnlessChild, IfChild };
+struct PassRule {
+  Pass pass = Pass::Never;
+  Rule child = kNoRule;
+};
+
+constexpr std::array<PassRule, parser::kRuleCount> make_pass_table() {
+  std::array<PassRule, parser::kRuleCount> t{};
+  for (Rule r : {Rule::expression, Rule::comparison_expr, Rule::add_sub_expr, Rule::mul_div_expr,
+                 Rule::mod_expr, Rule::power_expr})
+    t[static_cast<std::size_t>(r)] = {Pass::Always, kNoRule};
+  t[static_cast<std::size_t>(Rule::or_expr)] = {Pass::UnlessChild, Rule::or_kw};
+  t[static_cast<std::size_t>(Rule::xor_expr)] = {Pass::UnlessChild, Rule::xor_kw};
+  t[static_cast<std::size_t>(Rule::and_expr)] = {Pass::UnlessChild, Rule::and_kw};
+  t[static_cast<std::size_t>(Rule::not_expr)] = {Pass::IfChild, Rule::comparison_expr};
+  // A unary level passes its operand only without a leading minus (tested below).
+  t[static_cast<std::size_t>(Rule::unary_expr)] = {Pass::IfChild, Rule::postfix_expr};
+  return t;
+}
+constexpr std::array<PassRule, parser::kRuleCount> kPassTable = make_pass_table();
+
 // Skips the run of levels that only pass their single operand through (most
 // operands go down eleven of them), reading the node array directly.
 Node skip_pass_through(Node node) {
-  const auto& nodes = node.tree()->nodes();
+  const parser::RuleNode* nodes = node.tree()->nodes().data();
   const std::string_view src = node.source();
   std::uint32_t i = node.index();
   for (;;) {
     const parser::RuleNode& n = nodes[i];
     if (n.next <= i + 1 || nodes[i + 1].next != n.next) break;  // not exactly one child
+    const PassRule p = kPassTable[static_cast<std::size_t>(n.rule)];
     const Rule child = nodes[i + 1].rule;
-    bool pass;
-    switch (n.rule) {
-      case Rule::expression: case Rule::comparison_expr: case Rule::add_sub_expr:
-      case Rule::mul_div_expr: case Rule::mod_expr: case Rule::power_expr:
-        pass = true;
-        break;
-      case Rule::or_expr: pass = child != Rule::or_kw; break;
-      case Rule::xor_expr: pass = child != Rule::xor_kw; break;
-      case Rule::and_expr: pass = child != Rule::and_kw; break;
-      case Rule::not_expr: pass = child == Rule::comparison_expr; break;
-      case Rule::unary_expr:
-        pass = child == Rule::postfix_expr && !(n.end > n.start && src[n.start] == '-');
-        break;
-      default:
-        pass = false;
+    if (p.pass == Pass::Never) break;
+    if (p.pass == Pass::UnlessChild && child == p.child) break;
+    if (p.pass == Pass::IfChild) {
+      if (child != p.child) break;
+      if (n.rule == Rule::unary_expr && n.end > n.start && src[n.start] == '-') break;
     }
-    if (!pass) break;
     ++i;
   }
   return Node(node.tree(), i);
