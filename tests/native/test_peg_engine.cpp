@@ -59,6 +59,46 @@ TEST(GrammarTable, KeywordListHoldsFiftySixWords) {
   EXPECT_EQ(distinct.size(), 56u);
 }
 
+// Inside identifier the reserved-word test takes a shortcut over the run of
+// name bytes; matched as a start rule (not atomic) the same sequence runs
+// item by item. On a text that is one word the two must agree: the word is
+// reserved exactly when the ordered choice ends on it, so a word after an
+// earlier one that is its prefix (ORDER after OR, ASC after AS) stays free.
+TEST(PegWordSet, ReservedWordShortcutKeepsTheOrderedChoice) {
+  const peg::Program& g = grammar();
+  const peg::Expr& seq = g.expr(g.rule_expr[static_cast<std::size_t>(Rule::keyword)]);
+  const peg::Expr& words = g.expr(g.children(seq)[0]);
+  std::set<std::string> texts = {"x", "_", "n1", "a_b", "ORDER", "order", "Asc", "ascending", "ENDS",
+                                 "descending", "FOREACH", "foreach_", "FOR", "Z", "matchx"};
+  for (std::uint16_t k : g.children(words)) {
+    std::string w(g.literal(g.expr(k)));
+    for (std::size_t len = 1; len <= w.size(); ++len) texts.insert(w.substr(0, len));
+    std::string upper = w, mixed = w;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      upper[i] = static_cast<char>(w[i] - 'a' + 'A');
+      if (i % 2 == 0) mixed[i] = upper[i];
+    }
+    for (const std::string& v : {upper, mixed, w + "s", w + "_", w + "1", "x" + w}) texts.insert(v);
+  }
+  std::size_t reserved = 0;
+  for (const std::string& t : texts) {
+    peg::Limits limits{kMaxRuleDepth, UINT64_MAX};
+    peg::Engine plain(g, t, limits, true);
+    const bool is_reserved = plain.run(Rule::keyword) && plain.position() == t.size();
+    reserved += is_reserved;
+    for (bool record : {false, true}) {
+      peg::Engine interpreted(g, t, limits, record);
+      const bool free_name = interpreted.run(Rule::identifier) && interpreted.position() == t.size();
+      EXPECT_EQ(free_name, !is_reserved) << t;
+      peg::Engine generated(g, t, limits, record);
+      const bool compiled = record ? peg::Compiled<kGrammar, true>(generated).run(Rule::identifier)
+                                   : peg::Compiled<kGrammar, false>(generated).run(Rule::identifier);
+      EXPECT_EQ(compiled && generated.position() == t.size(), !is_reserved) << t;
+    }
+  }
+  EXPECT_GT(reserved, 100u);
+}
+
 // The end of WHITESPACE* (COMMENT WHITESPACE*)* matched by the grammar's own rules.
 std::uint32_t interpreted_skip(std::string_view text, std::uint32_t from) {
   peg::Limits limits{kMaxRuleDepth, UINT64_MAX};

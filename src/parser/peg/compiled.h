@@ -153,6 +153,9 @@ class Compiled {
   bool match() {
     constexpr Expr e = G.exprs[Id];
     if constexpr (e.op == Op::Seq) {
+      if constexpr (G.word_set_of[Id] != 0) {
+        if (m.atomic_) return m.match_word(G, G.word_sets[G.word_set_of[Id] - 1]);
+      }
       const std::uint32_t start = m.pos_;
       const std::uint32_t nodes = m.nodes_.size();
       if (!attempt<G.kids[e.a]>()) return false;

@@ -183,6 +183,7 @@ bool Engine::match(std::uint16_t id) {
   const Expr& e = g_.exprs[id];
   switch (e.op) {
     case Op::Seq: {
+      if (g_.word_set_of[id] != 0 && atomic_) return match_word(g_, g_.word_sets[g_.word_set_of[id] - 1]);
       const std::uint16_t* k = g_.kids.data() + e.a;
       const std::uint16_t* const end = k + e.b;
       const std::uint32_t start = pos_;

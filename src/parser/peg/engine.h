@@ -84,6 +84,31 @@ class Engine {
   bool match(std::uint16_t expr);
   bool match_leaf(const Expr& leaf);
   bool invoke(Rule rule);
+  // The sequence of word set `ws` of `g` inside an atomic rule (see WordSet).
+  [[gnu::always_inline]] bool match_word(const Program& g, const WordSet& ws) {
+    const CharClass& cls = g.classes[ws.cls];
+    std::uint32_t end = pos_;
+    while (end < n_ && cls.has(static_cast<unsigned char>(s_[end]))) ++end;
+    if (end == pos_) return false;
+    const std::uint32_t len = end - pos_;
+    const std::uint16_t* k = g.pool.data() + ws.words.offset[static_cast<unsigned char>(s_[pos_])];
+    for (const std::uint16_t* const last = k + ws.words.count[static_cast<unsigned char>(s_[pos_])];
+         k != last; ++k) {
+      const Expr& w = g.exprs[*k];
+      if (w.b != len) continue;
+      const char* lit = g.chars.data() + w.a;
+      std::uint32_t i = 0;
+      while (i < len && lower_byte(s_[pos_ + i]) == lit[i]) ++i;
+      if (i == len) {
+        pos_ = end;
+        return true;
+      }
+    }
+    return false;
+  }
+  static constexpr char lower_byte(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
   [[gnu::always_inline]] void skip() {
     if (pos_ < n_) {
       const char c = s_[pos_];

@@ -86,7 +86,19 @@ struct Dispatch {
   std::array<std::uint8_t, 257> count{};
 };
 
+// A sequence ("w1"i / "w2"i / ...) ![class] whose words consist of class
+// members, inside atomic rules: it matches exactly where the maximal run of
+// class bytes is one of the words that the ordered choice can end on (a word
+// after an earlier word that is its prefix can never be the choice's match).
+// `words` lists, per next byte, those words; all have the run's bytes in the
+// class.
+struct WordSet {
+  Dispatch words;
+  std::uint16_t cls = 0;  // the class of the lookahead
+};
+
 struct Program {
+  static constexpr std::size_t kMaxWordSets = 4;
   static constexpr std::size_t kMaxDispatch = 24;
   static constexpr std::size_t kMaxPool = 8192;
   static constexpr std::size_t kMaxExprs = 1200;
@@ -104,7 +116,9 @@ struct Program {
   std::array<std::uint8_t, kMaxExprs> dispatch_of{};  // 1 + index into dispatch, 0 for none
   std::array<Dispatch, kMaxDispatch> dispatch{};
   std::array<std::uint16_t, kMaxPool> pool{};
-  std::size_t dispatch_count = 0, pool_count = 0;
+  std::array<std::uint8_t, kMaxExprs> word_set_of{};  // 1 + index into word_sets, 0 for none
+  std::array<WordSet, kMaxWordSets> word_sets{};
+  std::size_t dispatch_count = 0, pool_count = 0, word_set_count = 0;
   std::size_t expr_count = 0, kid_count = 0, char_count = 0, class_count = 0, rule_count = 0;
 
   constexpr const Expr& expr(std::uint16_t i) const { return exprs[i]; }
@@ -117,6 +131,7 @@ struct Program {
 namespace detail {
 
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr unsigned ascii_lower_byte(unsigned b) { return b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b; }
 constexpr bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 constexpr bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
 
@@ -407,6 +422,7 @@ constexpr Program compile(std::span<const std::string_view> names,
     changed = false;
     for (std::size_t r = p.rule_count; r-- > 0;) changed |= detail::analyse(p, p.rule_expr[r], skip);
   }
+  using detail::ascii_lower_byte;
   for (std::size_t id = 0; id < p.expr_count; ++id) {
     Expr& e = p.exprs[id];
     if (e.op != Op::Star && e.op != Op::Plus) continue;
@@ -441,6 +457,45 @@ constexpr Program compile(std::span<const std::string_view> names,
       }
     }
     p.dispatch_of[id] = static_cast<std::uint8_t>(++p.dispatch_count);
+  }
+  for (std::size_t id = 0; id < p.expr_count; ++id) {
+    const Expr& e = p.exprs[id];
+    if (e.op != Op::Seq || e.b != 2 || p.word_set_count == Program::kMaxWordSets) continue;
+    const Expr& list = p.exprs[p.kids[e.a]];
+    const Expr& no = p.exprs[p.kids[e.a + 1]];
+    if (list.op != Op::Choice || no.op != Op::Not || p.exprs[no.a].op != Op::Class) continue;
+    const CharClass& cls = p.classes[p.exprs[no.a].a];
+    bool fits = true;
+    for (std::uint16_t k = 0; k < list.b && fits; ++k) {
+      const Expr& w = p.exprs[p.kids[list.a + k]];
+      fits = w.op == Op::LitI;
+      for (std::uint16_t c = 0; c < w.b && fits; ++c) {
+        const char ch = p.chars[w.a + c];
+        fits = cls.has(static_cast<unsigned char>(ch)) &&
+               (ch < 'a' || ch > 'z' || cls.has(static_cast<unsigned char>(ch - 'a' + 'A')));
+      }
+    }
+    if (!fits) continue;
+    WordSet& ws = p.word_sets[p.word_set_count];
+    ws.cls = p.exprs[no.a].a;
+    for (unsigned b = 0; b < 257; ++b) {
+      ws.words.offset[b] = static_cast<std::uint16_t>(p.pool_count);
+      for (std::uint16_t k = 0; k < list.b; ++k) {
+        const std::uint16_t kid = p.kids[list.a + k];
+        const std::string_view word = p.literal(p.exprs[kid]);
+        if (b == 256 || ascii_lower_byte(b) != static_cast<unsigned char>(word[0])) continue;
+        bool shadowed = false;
+        for (std::uint16_t j = 0; j < k && !shadowed; ++j) {
+          const std::string_view before = p.literal(p.exprs[p.kids[list.a + j]]);
+          shadowed = word.substr(0, before.size()) == before;
+        }
+        if (shadowed) continue;
+        if (p.pool_count == Program::kMaxPool) throw "dispatch pool full";
+        p.pool[p.pool_count++] = kid;
+        ++ws.words.count[b];
+      }
+    }
+    p.word_set_of[id] = static_cast<std::uint8_t>(++p.word_set_count);
   }
   return p;
 }
