@@ -60,6 +60,14 @@ class Box {
     if (p_) BoxOps<T>::release(p_);
   }
 
+  // Replaces the value by one made from `args` and returns it.
+  template <class... A>
+  T& emplace(A&&... args) {
+    Box old(std::move(*this));
+    p_ = std::make_unique<T>(std::forward<A>(args)...);
+    return *p_;
+  }
+
   T& operator*() const { return *p_; }
   T* operator->() const { return p_.get(); }
   T* get() const { return p_.get(); }

@@ -90,6 +90,9 @@ Result<ast::MapOrParam> build_properties(Node node);
 
 // Any expression level from `expression` down to `atom` -> Expr.
 Result<ast::Expr> build_expression(Node node);
+// The same, filling `out` in its final place; a failure is returned and
+// leaves `out` unspecified.
+std::optional<CypherError> fill_expression(Node node, ast::Expr& out);
 // `comparison_expr` -> Expr.
 Result<ast::Expr> build_comparison_expr(Node node);
 // `add_sub_expr` -> Expr.

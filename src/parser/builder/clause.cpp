@@ -48,7 +48,7 @@ Failure build_match(Node node, ast::ReadingClause& out) {
     } else if (c.rule() == Rule::where_clause) {
       const Node e = c.first_child();
       if (!e.valid()) return fail("Empty WHERE");
-      TOVREL_ASSIGN(m.where_clause, build_expression(e));
+      if (auto f = fill_expression(e, m.where_clause.emplace())) return f;
     }
   }
   if (!has_pattern) return fail("MATCH missing pattern");

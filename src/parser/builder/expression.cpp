@@ -27,19 +27,22 @@ CypherError fail(const char* message) { return CypherError::parse(message); }
 // Stands for "no keyword to leave out" in the folds of the arithmetic levels.
 constexpr Rule kNoRule = static_cast<Rule>(0xFF);
 
+using Failure = std::optional<CypherError>;
+
+// Wraps the expression in `out` as the left operand of the binary kind T
+// whose right operand is `right`; the operand moves once, onto the heap.
 template <class T>
-Expr make_binary(Expr&& left, Expr&& right) {
-  T v;
-  v.left = Box<Expr>(std::move(left));
-  v.right = Box<Expr>(std::move(right));
-  return Expr(std::move(v));
+void wrap_binary(Expr& out, Box<Expr>&& right) {
+  Box<Expr> left(std::move(out));
+  T& v = out.node.template emplace<T>();
+  v.left = std::move(left);
+  v.right = std::move(right);
 }
 
 template <class T>
-Expr make_unary(Expr&& operand) {
-  T v;
-  v.operand = Box<Expr>(std::move(operand));
-  return Expr(std::move(v));
+void wrap_unary(Expr& out) {
+  Box<Expr> operand(std::move(out));
+  out.node.template emplace<T>().operand = std::move(operand);
 }
 
 // The character of the operator written between two operand nodes.
@@ -49,30 +52,31 @@ char operator_between(Node left, Node right) {
   return at < upto.size() ? upto[at] : '\0';
 }
 
-// A left fold over the operands of one binary level: `skip` names the
-// keyword rule of the level (left out), `pick` chooses the variant for the
-// operator between two operands.
+// A left fold over the operands of one binary level into `out`: `skip` names
+// the keyword rule of the level (left out), `pick` joins the running value and
+// the next operand by the operator written between two operands.
 template <class Pick>
-Result<Expr> fold(Node node, Rule skip, const char* empty_message, Pick pick) {
+Failure fold_into(Node node, Rule skip, const char* empty_message, Pick pick, Expr& out) {
   auto it = node.children().begin();
   const auto end = node.children().end();
   while (it != end && (*it).rule() == skip) ++it;
   if (it == end) return fail(empty_message);
   Node prev = *it;
-  TOVREL_TRY(running, expression_unchecked(prev));
+  if (auto f = expression_into(prev, out)) return f;
   for (++it; it != end; ++it) {
     Node child = *it;
     if (child.rule() == skip) continue;
-    TOVREL_TRY(right, expression_unchecked(child));
-    running = pick(prev, child, std::move(running), std::move(right));
+    Box<Expr> right;
+    if (auto f = expression_into(child, right.emplace())) return f;
+    pick(prev, child, out, std::move(right));
     prev = child;
   }
-  return running;
+  return std::nullopt;
 }
 
 template <class T>
 auto always() {
-  return [](Node, Node, Expr&& l, Expr&& r) { return make_binary<T>(std::move(l), std::move(r)); };
+  return [](Node, Node, Expr& out, Box<Expr>&& r) { wrap_binary<T>(out, std::move(r)); };
 }
 
 // The operand of a level that has exactly one and no operator, so that the
@@ -85,7 +89,7 @@ Node sole_operand(Node node, Rule skip) {
   return ++it == end ? only : Node();
 }
 
-Result<Expr> build_not(Node node) {
+Failure not_into(Node node, Expr& out) {
   Node comparison;
   std::size_t nots = 0;
   for (Node child : node.children()) {
@@ -93,9 +97,9 @@ Result<Expr> build_not(Node node) {
     else if (child.rule() == Rule::comparison_expr && !comparison.valid()) comparison = child;
   }
   if (!comparison.valid()) return fail("NOT missing comparison_expr");
-  TOVREL_TRY(running, comparison_unchecked(comparison));
-  for (std::size_t i = 0; i < nots; ++i) running = make_unary<Expr::Not>(std::move(running));
-  return running;
+  if (auto f = comparison_into(comparison, out)) return f;
+  for (std::size_t i = 0; i < nots; ++i) wrap_unary<Expr::Not>(out);
+  return std::nullopt;
 }
 
 Node first_child_of(Node node, Rule rule) {
@@ -104,53 +108,52 @@ Node first_child_of(Node node, Rule rule) {
   return Node();
 }
 
+Failure add_sub_into(Node node, Expr& out) {
+  return fold_into(
+      node, kNoRule, "Empty add_sub_expr",
+      [](Node l, Node r, Expr& a, Box<Expr>&& b) {
+        if (operator_between(l, r) == '-') wrap_binary<Expr::Sub>(a, std::move(b));
+        else wrap_binary<Expr::Add>(a, std::move(b));
+      },
+      out);
+}
+
 }  // namespace
 
-Result<Expr> comparison_unchecked(Node node) {
+Failure comparison_into(Node node, Expr& out) {
   auto it = node.children().begin();
   const auto end = node.children().end();
   if (it == end) return fail("Empty comparison_expr");
-  TOVREL_TRY(running, expression_unchecked(*it));
+  if (auto f = expression_into(*it, out)) return f;
   for (++it; it != end;) {
     Node op = *it;
     if (++it == end) break;  // an operator without an operand: nothing to join
-    TOVREL_TRY(right, expression_unchecked(*it));
+    Box<Expr> right;
+    if (auto f = expression_into(*it, right.emplace())) return f;
     ++it;
     const std::string_view t = op.text();
-    Expr joined;
-    if (t == "=") joined = make_binary<Expr::Eq>(std::move(running), std::move(right));
-    else if (t == "<>") joined = make_binary<Expr::Neq>(std::move(running), std::move(right));
-    else if (t == "<") joined = make_binary<Expr::Lt>(std::move(running), std::move(right));
-    else if (t == "<=") joined = make_binary<Expr::Lte>(std::move(running), std::move(right));
-    else if (t == ">") joined = make_binary<Expr::Gt>(std::move(running), std::move(right));
-    else if (t == ">=") joined = make_binary<Expr::Gte>(std::move(running), std::move(right));
-    else if (t == "=~") joined = make_binary<Expr::RegexMatch>(std::move(running), std::move(right));
-    else if (upper_equals(t, "IN")) joined = make_binary<Expr::In>(std::move(running), std::move(right));
-    else if (upper_starts_with(t, "STARTS"))
-      joined = make_binary<Expr::StartsWith>(std::move(running), std::move(right));
-    else if (upper_starts_with(t, "ENDS"))
-      joined = make_binary<Expr::EndsWith>(std::move(running), std::move(right));
-    else if (upper_equals(t, "CONTAINS"))
-      joined = make_binary<Expr::Contains>(std::move(running), std::move(right));
+    if (t == "=") wrap_binary<Expr::Eq>(out, std::move(right));
+    else if (t == "<>") wrap_binary<Expr::Neq>(out, std::move(right));
+    else if (t == "<") wrap_binary<Expr::Lt>(out, std::move(right));
+    else if (t == "<=") wrap_binary<Expr::Lte>(out, std::move(right));
+    else if (t == ">") wrap_binary<Expr::Gt>(out, std::move(right));
+    else if (t == ">=") wrap_binary<Expr::Gte>(out, std::move(right));
+    else if (t == "=~") wrap_binary<Expr::RegexMatch>(out, std::move(right));
+    else if (upper_equals(t, "IN")) wrap_binary<Expr::In>(out, std::move(right));
+    else if (upper_starts_with(t, "STARTS")) wrap_binary<Expr::StartsWith>(out, std::move(right));
+    else if (upper_starts_with(t, "ENDS")) wrap_binary<Expr::EndsWith>(out, std::move(right));
+    else if (upper_equals(t, "CONTAINS")) wrap_binary<Expr::Contains>(out, std::move(right));
     else
       return CypherError::parse("Unknown comparison op: " + text::to_upper(t));
-    running = std::move(joined);
   }
-  return running;
+  return std::nullopt;
 }
 
-Result<Expr> add_sub_unchecked(Node node) {
-  return fold(node, kNoRule, "Empty add_sub_expr", [](Node l, Node r, Expr&& a, Expr&& b) {
-    return operator_between(l, r) == '-' ? make_binary<Expr::Sub>(std::move(a), std::move(b))
-                                         : make_binary<Expr::Add>(std::move(a), std::move(b));
-  });
-}
-
-Result<Expr> postfix_unchecked(Node node) {
+Failure postfix_into(Node node, Expr& out) {
   auto it = node.children().begin();
   const auto end = node.children().end();
   if (it == end) return fail("Postfix missing atom");
-  TOVREL_TRY(running, atom_unchecked(*it));
+  if (auto f = atom_into(*it, out)) return f;
   for (++it; it != end; ++it) {
     Node child = *it;
     if (child.rule() != Rule::postfix_op) continue;
@@ -158,26 +161,27 @@ Result<Expr> postfix_unchecked(Node node) {
     if (!op.valid()) return fail("Empty postfix_op");
     switch (op.rule()) {
       case Rule::null_check_op:
-        running = upper_contains(op.text(), "NOT") ? make_unary<Expr::IsNotNull>(std::move(running))
-                                                   : make_unary<Expr::IsNull>(std::move(running));
+        if (upper_contains(op.text(), "NOT")) wrap_unary<Expr::IsNotNull>(out);
+        else wrap_unary<Expr::IsNull>(out);
         break;
       case Rule::property_lookup: {
         Node key = op.first_child();
         if (!key.valid()) return fail("Property lookup missing key");
-        Expr::Property p;
-        p.object = Box<Expr>(std::move(running));
-        p.key = std::string(key.text());
-        running = Expr(std::move(p));
+        Box<Expr> object(std::move(out));
+        Expr::Property& p = out.node.emplace<Expr::Property>();
+        p.object = std::move(object);
+        p.key.assign(key.text());
         break;
       }
       case Rule::subscript_op: {
         Node index = op.first_child();
         if (!index.valid()) return fail("Subscript missing index");
-        TOVREL_TRY(built, expression_unchecked(index));
-        Expr::Subscript s;
-        s.object = Box<Expr>(std::move(running));
-        s.index = Box<Expr>(std::move(built));
-        running = Expr(std::move(s));
+        Box<Expr> built;
+        if (auto f = expression_into(index, built.emplace())) return f;
+        Box<Expr> object(std::move(out));
+        Expr::Subscript& s = out.node.emplace<Expr::Subscript>();
+        s.object = std::move(object);
+        s.index = std::move(built);
         break;
       }
       case Rule::list_slice_op: {
@@ -188,14 +192,18 @@ Result<Expr> postfix_unchecked(Node node) {
         std::size_t dots = skip_blank(src, open);
         Node first = first_child_of(op, Rule::expression);
         if (first.valid() && src.substr(dots, 2) != "..") dots = skip_blank(src, first.end());
-        Expr::Slice s;
+        std::optional<Box<Expr>> lower;
+        std::optional<Box<Expr>> upper;
         for (Node bound : op.children()) {
           if (bound.rule() != Rule::expression) continue;
-          TOVREL_TRY(built, expression_unchecked(bound));
-          (bound.start() < dots ? s.start : s.end).emplace(std::move(built));
+          Box<Expr>& slot = (bound.start() < dots ? lower : upper).emplace();
+          if (auto f = expression_into(bound, slot.emplace())) return f;
         }
-        s.object = Box<Expr>(std::move(running));
-        running = Expr(std::move(s));
+        Box<Expr> object(std::move(out));
+        Expr::Slice& s = out.node.emplace<Expr::Slice>();
+        s.object = std::move(object);
+        s.start = std::move(lower);
+        s.end = std::move(upper);
         break;
       }
       default:
@@ -203,7 +211,7 @@ Result<Expr> postfix_unchecked(Node node) {
         break;
     }
   }
-  return running;
+  return std::nullopt;
 }
 
 // How a level passes its single child through: never, always, when the child
@@ -251,7 +259,7 @@ Node skip_pass_through(Node node) {
   return Node(node.tree(), i);
 }
 
-Result<Expr> expression_unchecked(Node node) {
+Failure expression_into(Node node, Expr& out) {
   node = skip_pass_through(node);
   // Levels with a single operand pass it through; descend without recursion.
   for (;;) {
@@ -272,9 +280,9 @@ Result<Expr> expression_unchecked(Node node) {
           node = only;
           continue;
         }
-        if (node.rule() == Rule::or_expr) return fold(node, kw, "Empty or_expr", always<Expr::Or>());
-        if (node.rule() == Rule::xor_expr) return fold(node, kw, "Empty xor_expr", always<Expr::Xor>());
-        return fold(node, kw, "Empty and_expr", always<Expr::And>());
+        if (node.rule() == Rule::or_expr) return fold_into(node, kw, "Empty or_expr", always<Expr::Or>(), out);
+        if (node.rule() == Rule::xor_expr) return fold_into(node, kw, "Empty xor_expr", always<Expr::Xor>(), out);
+        return fold_into(node, kw, "Empty and_expr", always<Expr::And>(), out);
       }
       case Rule::not_expr: {
         Node only = sole_operand(node, Rule::not_kw);
@@ -282,7 +290,7 @@ Result<Expr> expression_unchecked(Node node) {
           node = only;
           continue;
         }
-        return build_not(node);
+        return not_into(node, out);
       }
       case Rule::comparison_expr:
       case Rule::add_sub_expr:
@@ -295,19 +303,21 @@ Result<Expr> expression_unchecked(Node node) {
         }
         switch (node.rule()) {
           case Rule::comparison_expr:
-            return comparison_unchecked(node);
+            return comparison_into(node, out);
           case Rule::add_sub_expr:
-            return add_sub_unchecked(node);
+            return add_sub_into(node, out);
           case Rule::mul_div_expr:
-            return fold(node, kNoRule, "Empty mul_div_expr", [](Node l, Node r, Expr&& a, Expr&& b) {
-              return operator_between(l, r) == '/'
-                         ? make_binary<Expr::Div>(std::move(a), std::move(b))
-                         : make_binary<Expr::Mul>(std::move(a), std::move(b));
-            });
+            return fold_into(
+                node, kNoRule, "Empty mul_div_expr",
+                [](Node l, Node r, Expr& a, Box<Expr>&& b) {
+                  if (operator_between(l, r) == '/') wrap_binary<Expr::Div>(a, std::move(b));
+                  else wrap_binary<Expr::Mul>(a, std::move(b));
+                },
+                out);
           case Rule::mod_expr:
-            return fold(node, kNoRule, "Empty mod_expr", always<Expr::Mod>());
+            return fold_into(node, kNoRule, "Empty mod_expr", always<Expr::Mod>(), out);
           default:
-            return fold(node, kNoRule, "Empty power_expr", always<Expr::Pow>());
+            return fold_into(node, kNoRule, "Empty power_expr", always<Expr::Pow>(), out);
         }
       }
       case Rule::unary_expr: {
@@ -318,18 +328,35 @@ Result<Expr> expression_unchecked(Node node) {
           node = operand;
           continue;
         }
-        TOVREL_TRY(built, postfix_unchecked(operand));
-        return make_unary<Expr::Neg>(std::move(built));
+        if (auto f = postfix_into(operand, out)) return f;
+        wrap_unary<Expr::Neg>(out);
+        return std::nullopt;
       }
       case Rule::postfix_expr:
-        return postfix_unchecked(node);
+        return postfix_into(node, out);
       case Rule::atom:
-        return atom_unchecked(node);
+        return atom_into(node, out);
       default:
         return rule_error("Unexpected rule in expression: ", node.rule());
     }
   }
 }
+
+namespace {
+
+// The value built by `fill` as a Result.
+Result<Expr> built(Node node, Failure (*fill)(Node, Expr&)) {
+  Expr e;
+  if (auto f = fill(node, e)) return std::move(*f);
+  return e;
+}
+
+}  // namespace
+
+Result<Expr> expression_unchecked(Node node) { return built(node, expression_into); }
+Result<Expr> comparison_unchecked(Node node) { return built(node, comparison_into); }
+Result<Expr> add_sub_unchecked(Node node) { return built(node, add_sub_into); }
+Result<Expr> postfix_unchecked(Node node) { return built(node, postfix_into); }
 
 }  // namespace detail
 
@@ -347,5 +374,10 @@ Result<Expr> build_expression(Node node) { return checked(node, detail::expressi
 Result<Expr> build_comparison_expr(Node node) { return checked(node, detail::comparison_unchecked); }
 Result<Expr> build_add_sub_expr(Node node) { return checked(node, detail::add_sub_unchecked); }
 Result<Expr> build_postfix_expr(Node node) { return checked(node, detail::postfix_unchecked); }
+
+std::optional<CypherError> fill_expression(Node node, Expr& out) {
+  if (auto too_deep = detail::check_expression_depth(node)) return too_deep;
+  return detail::expression_into(node, out);
+}
 
 }  // namespace tovrel::builder

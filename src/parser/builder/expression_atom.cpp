@@ -36,8 +36,7 @@ Result<Expr> build_function_call(Node node) {
     Node child = *it;
     if (child.rule() != Rule::expression) continue;
     if (!first_arg.valid()) first_arg = child;
-    TOVREL_TRY(arg, expression_unchecked(child));
-    call.args.push_back(std::move(arg));
+    if (auto f = expression_into(child, call.args.emplace_back())) return std::move(*f);
   }
   // DISTINCT stands between "(" and the first argument.
   const std::string_view src = source_upto(node);
@@ -223,46 +222,61 @@ std::string_view strip_dollars(std::string_view t) {
 
 }  // namespace
 
-Result<Expr> atom_unchecked(Node node) {
+std::optional<CypherError> atom_into(Node node, Expr& out) {
   Node child = node.first_child();
   if (!child.valid()) return fail("Empty atom");
+  // Moves a built operand into `out`, or passes its error on.
+  auto take = [&out](Result<Expr>&& r) -> std::optional<CypherError> {
+    if (!r.ok()) return std::move(r).error();
+    out = std::move(r).value();
+    return std::nullopt;
+  };
   switch (child.rule()) {
     case Rule::parenthesized_expr: {
       Node inner = child.first_child();
       if (!inner.valid()) return fail("Empty paren expr");
-      return expression_unchecked(inner);
+      return expression_into(inner, out);
     }
     case Rule::count_star:
-      return Expr(Expr::CountStar{});
+      out.node.emplace<Expr::CountStar>();
+      return std::nullopt;
     case Rule::function_invocation:
-      return build_function_call(child);
+      return take(build_function_call(child));
     case Rule::reduce_expression:
-      return build_reduce_expression(child);
+      return take(build_reduce_expression(child));
     case Rule::shortest_path_call:
-      return build_shortest_path_expr(child);
+      return take(build_shortest_path_expr(child));
     case Rule::case_expression:
-      return build_case(child);
+      return take(build_case(child));
     case Rule::list_comprehension:
-      return build_list_comprehension(child);
+      return take(build_list_comprehension(child));
     case Rule::quantifier_expression:
-      return build_quantifier(child);
+      return take(build_quantifier(child));
     case Rule::exists_subquery:
-      return build_exists_subquery(child);
+      return take(build_exists_subquery(child));
     case Rule::pattern_comprehension:
-      return build_pattern_comprehension(child);
+      return take(build_pattern_comprehension(child));
     case Rule::count_subquery:
-      return build_query_subquery<Expr::CountSubquery>(child, "Empty COUNT subquery");
+      return take(build_query_subquery<Expr::CountSubquery>(child, "Empty COUNT subquery"));
     case Rule::collect_subquery:
-      return build_query_subquery<Expr::CollectSubquery>(child, "Empty COLLECT subquery");
+      return take(build_query_subquery<Expr::CollectSubquery>(child, "Empty COLLECT subquery"));
     case Rule::literal:
-      return literal_unchecked(child);
+      return take(literal_unchecked(child));
     case Rule::parameter:
-      return Expr(Expr::Parameter{std::string(strip_dollars(child.text()))});
+      out.node.emplace<Expr::Parameter>().name.assign(strip_dollars(child.text()));
+      return std::nullopt;
     case Rule::variable:
-      return Expr(Expr::Variable{std::string(child.text())});
+      out.node.emplace<Expr::Variable>().name.assign(child.text());
+      return std::nullopt;
     default:
       return rule_error("Unknown atom: ", child.rule());
   }
+}
+
+Result<Expr> atom_unchecked(Node node) {
+  Expr e;
+  if (auto f = atom_into(node, e)) return std::move(*f);
+  return e;
 }
 
 Result<FilterExpression> filter_expression_unchecked(Node node) { return filter_unchecked(node); }

@@ -45,6 +45,12 @@ std::optional<std::int64_t> read_decimal(std::string_view text) noexcept;
 // The builders behind the public entry points, without the depth check; they
 // are used once a check has covered the node they are given.
 Result<ast::Expr> expression_unchecked(parser::Node node);
+// The same builders filling `out` in place (its earlier value is replaced); a
+// failure is returned and leaves `out` unspecified.
+std::optional<CypherError> expression_into(parser::Node node, ast::Expr& out);
+std::optional<CypherError> comparison_into(parser::Node node, ast::Expr& out);
+std::optional<CypherError> postfix_into(parser::Node node, ast::Expr& out);
+std::optional<CypherError> atom_into(parser::Node node, ast::Expr& out);
 Result<ast::Expr> comparison_unchecked(parser::Node node);
 Result<ast::Expr> add_sub_unchecked(parser::Node node);
 Result<ast::Expr> postfix_unchecked(parser::Node node);

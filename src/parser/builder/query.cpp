@@ -54,7 +54,7 @@ Failure return_items_into(Node node, std::vector<ast::ReturnItem>& items) {
     auto it = children.begin();
     if (it == children.end()) return fail("Return item missing expr");
     ast::ReturnItem& out = items.emplace_back();
-    TOVREL_FILL(out.expression, build_expression(*it));
+    TOVREL_CHECK(fill_expression(*it, out.expression));
     for (++it; it != children.end(); ++it) {
       if ((*it).rule() == Rule::variable) {
         out.alias.emplace((*it).text());
@@ -89,13 +89,13 @@ Failure return_body_into(Node node, bool& all, std::vector<ast::ReturnItem>& ite
       case Rule::skip_clause: {
         const Node e = c.first_child();
         if (!e.valid()) return fail("SKIP missing expr");
-        TOVREL_FILL(skip, build_expression(e));
+        TOVREL_CHECK(fill_expression(e, skip.emplace()));
         break;
       }
       case Rule::limit_clause: {
         const Node e = c.first_child();
         if (!e.valid()) return fail("LIMIT missing expr");
-        TOVREL_FILL(limit, build_expression(e));
+        TOVREL_CHECK(fill_expression(e, limit.emplace()));
         break;
       }
       default:
@@ -132,7 +132,7 @@ Failure with_clause_into(Node node, ast::WithClause& w) {
     } else if (c.rule() == Rule::where_clause) {
       const Node e = c.first_child();
       if (!e.valid()) return fail("WHERE missing expr");
-      TOVREL_FILL(w.where_clause, build_expression(e));
+      TOVREL_CHECK(fill_expression(e, w.where_clause.emplace()));
     }
   }
   return std::nullopt;
