@@ -2,6 +2,8 @@
 // copying and releasing very long operator chains on a small stack.
 
 #include <gtest/gtest.h>
+
+#include "worker_stack.h"
 #include <pthread.h>
 
 #include <functional>
@@ -19,20 +21,7 @@ using ast::ExprKind;
 Expr var(std::string name) { return Expr(Expr::Variable{std::move(name)}); }
 Expr num(std::int64_t v) { return Expr(Expr::Integer{v}); }
 
-// Runs `f` on a thread with a 2 MiB stack, the batch workers' size.
-void on_small_stack(std::function<void()> f) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 2u << 20), 0);
-  pthread_t th;
-  auto body = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&th, &attr, body, &f), 0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using tovrel::testing::on_worker_stack;
 
 TEST(SyntaxTree, OperatorFactoriesMakeTheNamedKind) {
   for (std::size_t i = 0; i < ast::kExprKindCount; ++i) {
@@ -117,7 +106,7 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
 
 TEST(SyntaxTree, LongChainsCopyAndReleaseOnASmallStack) {
   static constexpr int kLength = 50000;
-  on_small_stack([] {
+  on_worker_stack([] {
     // a + 1 + 2 + ... folded from the left, and a.k.k.k... and NOT NOT ... x.
     Expr sum = var("a");
     for (int i = 0; i < kLength; ++i) sum = Expr::binary(ExprKind::Add, std::move(sum), num(i));

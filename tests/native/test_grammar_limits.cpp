@@ -2,6 +2,8 @@
 // deep nesting on a worker-sized stack, forms that would take exponential time,
 // huge and malformed texts.
 #include <gtest/gtest.h>
+
+#include "worker_stack.h"
 #include <pthread.h>
 
 #include <cstdint>
@@ -19,22 +21,8 @@ namespace {
 
 using testing::parse_cypher;
 
-constexpr std::size_t kWorkerStack = 2u << 20;  // the batch workers' stack size
 
-// Runs `fn` on a thread whose stack is kWorkerStack bytes.
-void on_worker_stack(const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, kWorkerStack), 0);
-  pthread_t thread;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&fn)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using tovrel::testing::on_worker_stack;
 
 std::string repeat(std::string_view s, std::size_t n) {
   std::string out;

@@ -2,6 +2,8 @@
 // the returned tree, the realistic corpus, and nesting at the grammar's bound.
 
 #include <gtest/gtest.h>
+
+#include "worker_stack.h"
 #include <pthread.h>
 
 #include <functional>
@@ -16,19 +18,7 @@
 namespace tovrel {
 namespace {
 
-void on_small_stack(std::function<void()> f) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 2u << 20), 0);
-  pthread_t th;
-  auto body = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&th, &attr, body, &f), 0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using tovrel::testing::on_worker_stack;
 
 TEST(ParseEntry, SyntaxErrorsKeepTheirPositionOnlyWithDetail) {
   struct Case {
@@ -150,7 +140,7 @@ TEST(ParseEntry, NestingAtTheGrammarsBoundBuildsOnASmallStack) {
       (parser::CypherParser::parse(parser::Rule::cypher, shape.make(mid)).ok() ? lo : hi) = mid;
     }
     const std::string deepest = shape.make(lo);
-    on_small_stack([&] {
+    on_worker_stack([&] {
       auto q = parser::parse(deepest);
       ASSERT_TRUE(q.ok()) << shape.name << ": " << q.error().display();
       ast::CypherQuery copy = *q;
@@ -185,7 +175,7 @@ TEST(ParseEntry, LongChainsBuildOrAreRefusedOnASmallStack) {
     const std::string within = std::string(query) + (std::string_view(shape.repeated) == " NOT" ? " x" : "");
     for (std::uint32_t i = 0; i < 2 * builder::detail::kMaxExpressionDepth; ++i) query += shape.repeated;
     const std::string beyond = query + (std::string_view(shape.repeated) == " NOT" ? " x" : "");
-    on_small_stack([&] {
+    on_worker_stack([&] {
       auto q = parser::parse(within);
       ASSERT_TRUE(q.ok()) << shape.name << ": " << q.error().display().substr(0, 400);
       ast::CypherQuery copy = *q;

@@ -6,35 +6,13 @@
 #include <string>
 
 #include "test_semantic_fixture.h"
+#include "worker_stack.h"
 
 using namespace semantic_test;
 
 namespace {
 
-// Runs `fn` on a thread with the default worker stack size.
-void on_small_stack(const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-#if defined(__SANITIZE_ADDRESS__)
-  // Instrumented frames are several times larger.
-  const std::size_t stack = 16u << 20;
-#else
-  const std::size_t stack = 2u << 20;
-#endif
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
-  pthread_t t;
-  auto* arg = const_cast<std::function<void()>*>(&fn);
-  ASSERT_EQ(pthread_create(
-                &t, &attr,
-                [](void* p) -> void* {
-                  (*static_cast<std::function<void()>*>(p))();
-                  return nullptr;
-                },
-                arg),
-            0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using tovrel::testing::on_worker_stack;
 
 std::string repeat(std::string_view s, int n) {
   std::string out;
@@ -57,7 +35,7 @@ bool ok(const ValidationResult& r, int depth) {
 
 TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
   Tovrel v(movie_schema());
-  on_small_stack([&] {
+  on_worker_stack([&] {
     for (int n : {10, 100, 400, 990, 1000, 1001, 5000}) {
       // Left-folded operator chains, stacked NOT, postfix chains.
       auto r = v.validate("UNWIND [1] AS x RETURN x" + repeat(" + x", n));
@@ -123,7 +101,7 @@ TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
 
 TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
   Tovrel v(movie_schema());
-  on_small_stack([&] {
+  on_worker_stack([&] {
     const int n = 3000;
     // Many WITH parts, each projecting the variable onwards.
     auto r = v.validate("MATCH (p:Person) " + repeat("WITH p ", n) + "RETURN p.nme");
