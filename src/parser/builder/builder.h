@@ -75,6 +75,9 @@ Result<ast::PropertyExpr> build_property_expression(Node node);
 
 // `pattern` -> Pattern.
 Result<ast::Pattern> build_pattern(Node node);
+// The same, filling `out` in its final place; a failure is
+// returned and leaves `out` unspecified.
+std::optional<CypherError> fill_pattern(Node node, ast::Pattern& out);
 // `pattern_part` -> PatternPart.
 Result<ast::PatternPart> build_pattern_part(Node node);
 // `pattern_element` -> PatternElement.

@@ -43,7 +43,7 @@ Failure build_match(Node node, ast::ReadingClause& out) {
   bool has_pattern = false;
   for (Node c : node.children()) {
     if (c.rule() == Rule::pattern) {
-      TOVREL_ASSIGN(m.pattern, build_pattern(c));
+      if (auto f = fill_pattern(c, m.pattern)) return f;
       has_pattern = true;
     } else if (c.rule() == Rule::where_clause) {
       const Node e = c.first_child();

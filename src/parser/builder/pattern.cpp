@@ -45,105 +45,44 @@ ast::HopRange read_range(std::string_view text) {
   return range;
 }
 
-std::vector<std::string> name_texts(Node names, Rule name_rule) {
-  std::vector<std::string> out;
+void name_texts_into(Node names, Rule name_rule, std::vector<std::string>& out) {
+  out.clear();
+  out.reserve(names.child_count());
   for (Node n : names.children())
     if (n.rule() == name_rule) out.emplace_back(n.text());
-  return out;
 }
 
-}  // namespace
+using Failure = std::optional<CypherError>;
 
-namespace detail {
+// The builders below fill the value in its final place; a failure is returned
+// and leaves the value unspecified.
 
-Result<std::vector<ast::PatternElement::Step>> build_chain(Node parent,
-                                                           Node::ChildIterator first) {
-  std::vector<ast::PatternElement::Step> chain;
-  // A step is a relationship and a node: half the remaining children.
-  chain.reserve(parent.child_count() / 2);
-  std::optional<ast::RelationshipPattern> pending;
-  for (auto it = first, end = parent.children().end(); it != end; ++it) {
-    Node child = *it;
-    if (child.rule() == Rule::relationship_pattern) {
-      TOVREL_TRY(rel, build_relationship_pattern(child));
-      pending.emplace(std::move(rel));
-    } else if (child.rule() == Rule::node_pattern && pending) {
-      TOVREL_TRY(node, build_node_pattern(child));
-      chain.push_back(ast::PatternElement::Step{std::move(*pending), std::move(node)});
-      pending.reset();
-    }
-  }
-  return chain;
+Failure properties_into(Node node, std::optional<ast::MapOrParam>& out) {
+  TOVREL_TRY(props, build_properties(node));
+  out.emplace(std::move(props));
+  return std::nullopt;
 }
 
-}  // namespace detail
-
-Result<ast::Pattern> build_pattern(Node node) {
-  ast::Pattern pattern;
-  for (Node child : node.children()) {
-    if (child.rule() != Rule::pattern_part) continue;
-    TOVREL_TRY(part, build_pattern_part(child));
-    pattern.parts.push_back(std::move(part));
-  }
-  return pattern;
-}
-
-Result<ast::PatternPart> build_pattern_part(Node node) {
-  std::optional<std::string> variable;
-  std::optional<ast::PatternElement> element;
-  for (Node child : node.children()) {
-    if (child.rule() == Rule::variable) {
-      variable.emplace(child.text());
-    } else if (child.rule() == Rule::pattern_element) {
-      TOVREL_TRY(built, build_pattern_element(child));
-      element.emplace(std::move(built));
-    }
-  }
-  if (!element) return fail("Pattern part missing element");
-  return ast::PatternPart{std::move(variable), std::move(*element)};
-}
-
-Result<ast::PatternElement> build_pattern_element(Node node) {
-  Node first = node.first_child();
-  if (!first.valid()) return fail("Pattern element missing node");
-  // A shortestPath call in a pattern is flattened to its own chain.
-  Node holder = node;
-  if (first.rule() == Rule::shortest_path_call) {
-    holder = first;
-    first = holder.first_child();
-    if (!first.valid()) return fail("shortestPath missing node");
-  }
-  TOVREL_TRY(start, build_node_pattern(first));
-  auto rest = holder.children().begin();
-  ++rest;
-  TOVREL_TRY(chain, detail::build_chain(holder, rest));
-  return ast::PatternElement{std::move(start), std::move(chain)};
-}
-
-Result<ast::NodePattern> build_node_pattern(Node node) {
-  ast::NodePattern out;
+Failure node_pattern_into(Node node, ast::NodePattern& out) {
   for (Node child : node.children()) {
     switch (child.rule()) {
       case Rule::variable:
         out.variable.emplace(child.text());
         break;
       case Rule::node_labels:
-        out.labels = name_texts(child, Rule::label_name);
+        name_texts_into(child, Rule::label_name, out.labels);
         break;
-      case Rule::properties: {
-        TOVREL_TRY(props, build_properties(child));
-        out.properties.emplace(std::move(props));
+      case Rule::properties:
+        if (auto f = properties_into(child, out.properties)) return f;
         break;
-      }
       default:
         break;
     }
   }
-  return out;
+  return std::nullopt;
 }
 
-Result<ast::RelationshipPattern> build_relationship_pattern(Node node) {
-  ast::RelationshipPattern out;
+Failure relationship_pattern_into(Node node, ast::RelationshipPattern& out) {
   const std::string_view t = node.text();
   out.direction = !t.empty() && t.front() == '<'  ? ast::Direction::Incoming
                   : !t.empty() && t.back() == '>' ? ast::Direction::Outgoing
@@ -154,21 +93,120 @@ Result<ast::RelationshipPattern> build_relationship_pattern(Node node) {
         out.variable.emplace(child.text());
         break;
       case Rule::rel_types:
-        out.types = name_texts(child, Rule::rel_type_name);
+        name_texts_into(child, Rule::rel_type_name, out.types);
         break;
       case Rule::range_literal:
         out.range = read_range(child.text());
         break;
-      case Rule::properties: {
-        TOVREL_TRY(props, build_properties(child));
-        out.properties.emplace(std::move(props));
+      case Rule::properties:
+        if (auto f = properties_into(child, out.properties)) return f;
         break;
-      }
       default:
         break;
     }
   }
-  return out;
+  return std::nullopt;
+}
+
+Failure chain_into(Node parent, Node::ChildIterator first, std::vector<ast::PatternElement::Step>& chain) {
+  // A step is a relationship and a node: half the remaining children.
+  chain.reserve(parent.child_count() / 2);
+  // Whether the last step holds a relationship still waiting for its node.
+  bool pending = false;
+  for (auto it = first, end = parent.children().end(); it != end; ++it) {
+    Node child = *it;
+    if (child.rule() == Rule::relationship_pattern) {
+      if (pending) chain.back().relationship = ast::RelationshipPattern{};
+      else chain.emplace_back();
+      pending = true;
+      if (auto f = relationship_pattern_into(child, chain.back().relationship)) return f;
+    } else if (child.rule() == Rule::node_pattern && pending) {
+      if (auto f = node_pattern_into(child, chain.back().node)) return f;
+      pending = false;
+    }
+  }
+  if (pending) chain.pop_back();
+  return std::nullopt;
+}
+
+Failure pattern_element_into(Node node, ast::PatternElement& out) {
+  Node first = node.first_child();
+  if (!first.valid()) return fail("Pattern element missing node");
+  // A shortestPath call in a pattern is flattened to its own chain.
+  Node holder = node;
+  if (first.rule() == Rule::shortest_path_call) {
+    holder = first;
+    first = holder.first_child();
+    if (!first.valid()) return fail("shortestPath missing node");
+  }
+  if (auto f = node_pattern_into(first, out.start)) return f;
+  auto rest = holder.children().begin();
+  ++rest;
+  return chain_into(holder, rest, out.chain);
+}
+
+Failure pattern_part_into(Node node, ast::PatternPart& out) {
+  bool has_element = false;
+  for (Node child : node.children()) {
+    if (child.rule() == Rule::variable) {
+      out.variable.emplace(child.text());
+    } else if (child.rule() == Rule::pattern_element) {
+      if (has_element) out.element = ast::PatternElement{};
+      if (auto f = pattern_element_into(child, out.element)) return f;
+      has_element = true;
+    }
+  }
+  if (!has_element) return fail("Pattern part missing element");
+  return std::nullopt;
+}
+
+// The value built by `fill` as a Result.
+template <class T>
+Result<T> built(Node node, Failure (*fill)(Node, T&)) {
+  T value;
+  if (auto f = fill(node, value)) return std::move(*f);
+  return value;
+}
+
+}  // namespace
+
+namespace detail {
+
+Result<std::vector<ast::PatternElement::Step>> build_chain(Node parent,
+                                                           Node::ChildIterator first) {
+  std::vector<ast::PatternElement::Step> chain;
+  if (auto f = chain_into(parent, first, chain)) return std::move(*f);
+  return chain;
+}
+
+}  // namespace detail
+
+std::optional<CypherError> fill_pattern(Node node, ast::Pattern& out) {
+  out.parts.clear();
+  out.parts.reserve(node.child_count());
+  for (Node child : node.children()) {
+    if (child.rule() != Rule::pattern_part) continue;
+    if (auto f = pattern_part_into(child, out.parts.emplace_back())) return f;
+  }
+  return std::nullopt;
+}
+
+Result<ast::Pattern> build_pattern(Node node) { return built<ast::Pattern>(node, fill_pattern); }
+
+Result<ast::PatternPart> build_pattern_part(Node node) {
+  return built<ast::PatternPart>(node, pattern_part_into);
+}
+
+Result<ast::PatternElement> build_pattern_element(Node node) {
+  return built<ast::PatternElement>(node, pattern_element_into);
+}
+
+Result<ast::NodePattern> build_node_pattern(Node node) {
+  return built<ast::NodePattern>(node, node_pattern_into);
+}
+
+Result<ast::RelationshipPattern> build_relationship_pattern(Node node) {
+  return built<ast::RelationshipPattern>(node, relationship_pattern_into);
 }
 
 Result<ast::MapOrParam> build_properties(Node node) {
