@@ -259,6 +259,18 @@ ExprMap ExprMap::from_entries(std::vector<MapEntry> entries) {
   ExprMap out;
   constexpr std::size_t kLinearLimit = 16;
   if (entries.size() <= kLinearLimit) {
+    bool unique = true;
+    for (std::size_t i = 1; i < entries.size() && unique; ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (entries[j].key == entries[i].key) {
+          unique = false;
+          break;
+        }
+    if (unique) {
+      // Nothing to replace: the entries stay as they are, in written order.
+      out.entries_ = std::move(entries);
+      return out;
+    }
     out.entries_.reserve(entries.size());
     for (MapEntry& e : entries) out.insert_or_assign(std::move(e.key), std::move(e.value));
     return out;

@@ -261,7 +261,7 @@ std::optional<CypherError> atom_into(Node node, Expr& out) {
     case Rule::collect_subquery:
       return take(build_query_subquery<Expr::CollectSubquery>(child, "Empty COLLECT subquery"));
     case Rule::literal:
-      return take(literal_unchecked(child));
+      return literal_into(child, out);
     case Rule::parameter:
       out.node.emplace<Expr::Parameter>().name.assign(strip_dollars(child.text()));
       return std::nullopt;

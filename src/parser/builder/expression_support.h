@@ -51,6 +51,7 @@ std::optional<CypherError> expression_into(parser::Node node, ast::Expr& out);
 std::optional<CypherError> comparison_into(parser::Node node, ast::Expr& out);
 std::optional<CypherError> postfix_into(parser::Node node, ast::Expr& out);
 std::optional<CypherError> atom_into(parser::Node node, ast::Expr& out);
+std::optional<CypherError> literal_into(parser::Node node, ast::Expr& out);
 Result<ast::Expr> comparison_unchecked(parser::Node node);
 Result<ast::Expr> add_sub_unchecked(parser::Node node);
 Result<ast::Expr> postfix_unchecked(parser::Node node);

@@ -15,50 +15,65 @@ using parser::Rule;
 
 namespace detail {
 
-Result<Expr> literal_unchecked(Node node) {
+std::optional<CypherError> literal_into(Node node, Expr& out) {
   Node child = node.first_child();
   if (!child.valid()) return CypherError::parse("Empty literal");
   const std::string_view t = child.text();
   switch (child.rule()) {
     case Rule::integer_literal:
-      return Expr(Expr::Integer{read_integer_literal(t)});
+      out.node.emplace<Expr::Integer>().value = read_integer_literal(t);
+      return std::nullopt;
     case Rule::float_literal:
-      return Expr(Expr::Float{read_float_literal(t)});
+      out.node.emplace<Expr::Float>().value = read_float_literal(t);
+      return std::nullopt;
     case Rule::string_literal:
       // The characters between the quotes, nothing decoded.
-      return Expr(Expr::String{std::string(t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string_view())});
+      out.node.emplace<Expr::String>().value.assign(t.size() >= 2 ? t.substr(1, t.size() - 2)
+                                                                  : std::string_view());
+      return std::nullopt;
     case Rule::boolean_literal:
-      return Expr(Expr::Boolean{upper_equals(t, "TRUE")});
+      out.node.emplace<Expr::Boolean>().value = upper_equals(t, "TRUE");
+      return std::nullopt;
     case Rule::null_literal:
-      return Expr(Expr::Null{});
+      out.node.emplace<Expr::Null>();
+      return std::nullopt;
     case Rule::list_literal: {
-      Expr::List list;
+      std::vector<Expr>& items = out.node.emplace<Expr::List>().items;
+      items.reserve(child.child_count());
       for (Node item : child.children()) {
         if (item.rule() != Rule::expression) continue;
-        TOVREL_TRY(built, expression_unchecked(item));
-        list.items.push_back(std::move(built));
+        if (auto f = expression_into(item, items.emplace_back())) return f;
       }
-      return Expr(std::move(list));
+      return std::nullopt;
     }
     case Rule::map_literal: {
       TOVREL_TRY(entries, map_literal_unchecked(child));
-      return Expr(Expr::Map{std::move(entries)});
+      out.node.emplace<Expr::Map>().entries = std::move(entries);
+      return std::nullopt;
     }
     default:
       return rule_error("Unknown literal: ", child.rule());
   }
 }
 
+Result<Expr> literal_unchecked(Node node) {
+  Expr e;
+  if (auto f = literal_into(node, e)) return std::move(*f);
+  return e;
+}
+
 Result<ast::ExprMap> map_literal_unchecked(Node node) {
   std::vector<ast::MapEntry> entries;
+  entries.reserve(node.child_count());
   for (Node pair : node.children()) {
     if (pair.rule() != Rule::property_key_value_pair) continue;
     auto it = pair.children().begin();
     if (it == pair.children().end()) return CypherError::parse("Map missing key");
-    std::string key((*it).text());
+    const std::string_view key = (*it).text();
     if (++it == pair.children().end()) return CypherError::parse("Map missing value");
-    TOVREL_TRY(value, expression_unchecked(*it));
-    entries.push_back(ast::MapEntry{std::move(key), std::move(value)});
+    ast::MapEntry& entry = entries.emplace_back();
+    entry.key.assign(key);
+    if (auto f = expression_into(*it, entry.value)) return std::move(*f);
   }
   return ast::ExprMap::from_entries(std::move(entries));
 }
