@@ -46,6 +46,13 @@ std::string_view trimmed(std::string_view s) noexcept {
   return s;
 }
 
+Failure sort_item_into(Node node, ast::SortItem& out) {
+  const Node key = node.first_child();
+  if (!key.valid()) return fail("Sort item missing expr");
+  out.descending = keyword_after_child(node, key, "DESC");
+  return fill_expression(key, out.expression);
+}
+
 Failure return_items_into(Node node, std::vector<ast::ReturnItem>& items) {
   items.reserve(node.child_count());
   for (Node item : node.children()) {
@@ -82,7 +89,7 @@ Failure return_body_into(Node node, bool& all, std::vector<ast::ReturnItem>& ite
         std::vector<ast::SortItem>& keys = order_by.emplace();
         keys.reserve(c.child_count());
         for (Node k : c.children()) {
-          if (k.rule() == Rule::sort_item) TOVREL_FILL_BACK(keys, build_sort_item(k));
+          if (k.rule() == Rule::sort_item) TOVREL_CHECK(sort_item_into(k, keys.emplace_back()));
         }
         break;
       }
@@ -278,11 +285,9 @@ Result<ReturnBody> build_return_body(Node node) {
 }
 
 Result<ast::SortItem> build_sort_item(Node node) {
-  const Node key = node.first_child();
-  if (!key.valid()) return fail("Sort item missing expr");
-  const bool descending = keyword_after_child(node, key, "DESC");
-  TOVREL_TRY(expression, build_expression(key));
-  return ast::SortItem{std::move(expression), descending};
+  ast::SortItem item;
+  if (auto f = sort_item_into(node, item)) return std::move(*f);
+  return item;
 }
 
 }  // namespace tovrel::builder
