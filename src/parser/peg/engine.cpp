@@ -1,5 +1,6 @@
 #include "parser/peg/engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tovrel::parser::peg {
@@ -28,7 +29,9 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
       limits_(limits) {
   positive_.reserve(32);
   negative_.reserve(8);
-  nodes_.reserve(64 + text.size() / 3);
+  // Parses of the corpus leave a little over one node per byte; long texts
+  // grow the buffer as they need.
+  nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 20));
 }
 
 bool Engine::run(Rule start, std::uint32_t from) {

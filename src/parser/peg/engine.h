@@ -22,28 +22,19 @@ struct Limits {
 enum class Stop : std::uint8_t { None, Depth, Work };
 
 // The nodes made so far, in one buffer that only grows; backtracking
-// truncates it.
+// truncates it. Reserved capacity is left uninitialised.
 class NodeBuffer {
  public:
-  void reserve(std::size_t n) { buf_.resize(n); }
-  std::uint32_t size() const { return size_; }
-  [[gnu::always_inline]] void push(const RuleNode& n) {
-    if (size_ == buf_.size()) grow();
-    buf_[size_++] = n;
-  }
-  void truncate(std::uint32_t n) { size_ = n; }
+  void reserve(std::size_t n) { buf_.reserve(n); }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(buf_.size()); }
+  [[gnu::always_inline]] void push(const RuleNode& n) { buf_.push_back(n); }
+  void truncate(std::uint32_t n) { buf_.erase(buf_.begin() + n, buf_.end()); }
   RuleNode& operator[](std::uint32_t i) { return buf_[i]; }
   const RuleNode& operator[](std::uint32_t i) const { return buf_[i]; }
-  std::vector<RuleNode> take() {
-    buf_.resize(size_);
-    size_ = 0;
-    return std::move(buf_);
-  }
+  std::vector<RuleNode> take() { return std::move(buf_); }
 
  private:
-  [[gnu::noinline]] void grow() { buf_.resize(buf_.empty() ? 64 : 2 * buf_.size()); }
   std::vector<RuleNode> buf_;
-  std::uint32_t size_ = 0;
 };
 
 template <const Program& G, bool Record>
