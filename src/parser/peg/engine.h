@@ -102,7 +102,12 @@ class Engine {
   }
   [[gnu::always_inline]] void skip() {
     if (pos_ < n_) {
-      const char c = s_[pos_];
+      char c = s_[pos_];
+      if (c == ' ') {
+        // The common case: one space before the next token.
+        if (++pos_ == n_) return;
+        c = s_[pos_];
+      }
       if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '/') skip_slow();
     }
   }
