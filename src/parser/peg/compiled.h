@@ -56,6 +56,13 @@ class Compiled {
     return true;
   }
 
+  // A class as one flag per byte value.
+  static constexpr std::array<bool, 256> byte_table(const CharClass& c) {
+    std::array<bool, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = c.has(static_cast<unsigned char>(b));
+    return t;
+  }
+
   bool next_in(const ByteSet& set) const {
     return m.pos_ < m.n_ && set.has(static_cast<unsigned char>(m.s_[m.pos_]));
   }
@@ -180,11 +187,15 @@ class Compiled {
     } else if constexpr (e.op == Op::Star || e.op == Op::Plus) {
       if constexpr (e.b == kRepeatClass) {
         if (m.atomic_) {
-          static constexpr CharClass c = G.classes[G.exprs[e.a].a];
+          static constexpr auto in = byte_table(G.classes[G.exprs[e.a].a]);
+          const char* const s = m.s_;
+          const std::uint32_t n = m.n_;
+          std::uint32_t p = m.pos_;
           if constexpr (e.op == Op::Plus) {
-            if (m.pos_ >= m.n_ || !c.has(static_cast<unsigned char>(m.s_[m.pos_]))) return false;
+            if (p >= n || !in[static_cast<unsigned char>(s[p])]) return false;
           }
-          while (m.pos_ < m.n_ && c.has(static_cast<unsigned char>(m.s_[m.pos_]))) ++m.pos_;
+          while (p < n && in[static_cast<unsigned char>(s[p])]) ++p;
+          m.pos_ = p;
           return true;
         }
       }
