@@ -77,19 +77,20 @@ class Engine {
   bool invoke(Rule rule);
   // The sequence of word set `ws` of `g` inside an atomic rule (see WordSet).
   [[gnu::always_inline]] bool match_word(const Program& g, const WordSet& ws) {
-    const CharClass& cls = g.classes[ws.cls];
-    std::uint32_t end = pos_;
-    while (end < n_ && cls.has(static_cast<unsigned char>(s_[end]))) ++end;
-    if (end == pos_) return false;
-    const std::uint32_t len = end - pos_;
-    const std::uint16_t* k = g.pool.data() + ws.words.offset[static_cast<unsigned char>(s_[pos_])];
-    for (const std::uint16_t* const last = k + ws.words.count[static_cast<unsigned char>(s_[pos_])];
-         k != last; ++k) {
+    const char* const s = s_;
+    const std::uint32_t from = pos_, n = n_;
+    std::uint32_t end = from;
+    while (end < n && ws.in[static_cast<unsigned char>(s[end])]) ++end;
+    if (end == from) return false;
+    const std::uint32_t len = end - from;
+    const unsigned first = static_cast<unsigned char>(s[from]);
+    const std::uint16_t* k = g.pool.data() + ws.words.offset[first];
+    for (const std::uint16_t* const last = k + ws.words.count[first]; k != last; ++k) {
       const Expr& w = g.exprs[*k];
       if (w.b != len) continue;
       const char* lit = g.chars.data() + w.a;
-      std::uint32_t i = 0;
-      while (i < len && lower_byte(s_[pos_ + i]) == lit[i]) ++i;
+      std::uint32_t i = 1;  // the first byte chose the bucket
+      while (i < len && lower_byte(s[from + i]) == lit[i]) ++i;
       if (i == len) {
         pos_ = end;
         return true;

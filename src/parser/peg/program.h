@@ -94,7 +94,7 @@ struct Dispatch {
 // class.
 struct WordSet {
   Dispatch words;
-  std::uint16_t cls = 0;  // the class of the lookahead
+  std::array<bool, 256> in{};  // the class of the lookahead, per byte value
 };
 
 struct Program {
@@ -477,7 +477,7 @@ constexpr Program compile(std::span<const std::string_view> names,
     }
     if (!fits) continue;
     WordSet& ws = p.word_sets[p.word_set_count];
-    ws.cls = p.exprs[no.a].a;
+    for (unsigned b = 0; b < 256; ++b) ws.in[b] = cls.has(static_cast<unsigned char>(b));
     for (unsigned b = 0; b < 257; ++b) {
       ws.words.offset[b] = static_cast<std::uint16_t>(p.pool_count);
       for (std::uint16_t k = 0; k < list.b; ++k) {
