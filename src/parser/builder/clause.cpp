@@ -59,11 +59,11 @@ Failure build_unwind(Node node, ast::ReadingClause& out) {
   auto children = node.children();
   auto it = children.begin();
   if (it == children.end()) return fail("UNWIND missing expr");
-  TOVREL_TRY(expression, build_expression(*it));
+  auto& unwind = out.node.emplace<ast::ReadingClause::Unwind>();
+  if (auto f = fill_expression(*it, unwind.expression)) return f;
   ++it;
   if (it == children.end()) return fail("UNWIND missing variable");
-  out.node.emplace<ast::ReadingClause::Unwind>(
-      ast::ReadingClause::Unwind{std::move(expression), text_of(*it)});
+  unwind.variable.assign((*it).text());
   return std::nullopt;
 }
 
@@ -156,7 +156,7 @@ Result<CallClause> build_call_clause(Node node) {
         if (p.rule() == Rule::procedure_name) {
           out.procedure = text_of(p);
         } else if (p.rule() == Rule::expression) {
-          TOVREL_APPEND(out.arguments, build_expression(p));
+          if (auto f = fill_expression(p, out.arguments.emplace_back())) return std::move(*f);
         }
       }
     } else if (c.rule() == Rule::yield_items) {
@@ -208,7 +208,7 @@ Result<ast::UpdatingClause> build_updating_clause(Node node) {
       d.detach = begins_with_keyword(clause, "DETACH");
       for (Node c : clause.children()) {
         if (c.rule() != Rule::expression) continue;
-        TOVREL_APPEND(d.expressions, build_expression(c));
+        if (auto f = fill_expression(c, d.expressions.emplace_back())) return std::move(*f);
       }
       return ast::UpdatingClause{std::move(d)};
     }
