@@ -2,23 +2,28 @@ import os
 
 import pytest
 
-# Set by the test runner when the extension is built with a sanitizer: a
-# sanitizer runtime reserves far more address space than any cap these tests
-# set, so the tests that cap it cannot run there.
+# Set by the test runner when the extension is built with a sanitizer. Two
+# kinds of test cannot run under a sanitizer runtime: those that cap the
+# address space (the runtime reserves far more than any such cap), and those
+# that fork while other threads allocate (the runtime's allocator has no fork
+# handling, so a lock held by another thread at the fork stays locked in the
+# child).
 SANITIZED = bool(os.environ.get("TOVREL_SANITIZER"))
+REASONS = {
+    "address_space_limit": "caps the address space, which a sanitizer runtime cannot run under",
+    "fork_with_busy_threads": "forks while other threads allocate, which a sanitizer allocator cannot survive",
+}
 
 
 def pytest_configure(config):
-    config.addinivalue_line(
-        "markers",
-        "address_space_limit: caps the process's address space (not possible under a sanitizer)",
-    )
+    for name, reason in REASONS.items():
+        config.addinivalue_line("markers", f"{name}: {reason}")
 
 
 def pytest_collection_modifyitems(config, items):
     if not SANITIZED:
         return
-    skip = pytest.mark.skip(reason="caps the address space, which a sanitizer runtime cannot run under")
     for item in items:
-        if "address_space_limit" in item.keywords:
-            item.add_marker(skip)
+        for name, reason in REASONS.items():
+            if name in item.keywords:
+                item.add_marker(pytest.mark.skip(reason=reason))

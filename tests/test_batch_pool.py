@@ -133,6 +133,7 @@ def test_forked_child_gets_a_working_pool():
     assert out == ["0", "3"]
 
 
+@pytest.mark.fork_with_busy_threads
 def test_fork_while_another_thread_runs_batches():
     # The fork lands while the pool is busy (its lock may be held by a worker
     # at that moment); the child must still get a pool of its own.
