@@ -49,9 +49,15 @@ inline constexpr bool kIsChainLink =
     kIsBinary<T> || kIsUnary<T> || std::is_same_v<T, Expr::Property> ||
     std::is_same_v<T, Expr::Subscript> || std::is_same_v<T, Expr::Slice>;
 
+template <std::size_t... I>
+constexpr std::uint64_t chain_link_mask(std::index_sequence<I...>) {
+  return ((kIsChainLink<std::variant_alternative_t<I, Expr::Node>> ? std::uint64_t{1} << I : 0) | ...);
+}
+constexpr std::uint64_t kChainLinkMask = chain_link_mask(std::make_index_sequence<kExprKindCount>{});
+
 bool is_chain_link(const Expr& e) noexcept {
-  return std::visit([](const auto& n) { return kIsChainLink<std::decay_t<decltype(n)>>; },
-                    e.node);
+  const std::size_t i = e.node.index();
+  return i < kExprKindCount && ((kChainLinkMask >> i) & 1) != 0;
 }
 
 }  // namespace
