@@ -3,6 +3,8 @@
 
 #include "pool/pool.h"
 
+#include <exception>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -83,7 +85,15 @@ WorkerPool::~WorkerPool() {
   for (pthread_t t : threads_) pthread_join(t, nullptr);
 }
 
+// The C++ runtime keeps its per-thread exception state in thread-local
+// storage that, in a module loaded at run time, the C library allocates on
+// first use. If that first use is a std::bad_alloc thrown when memory is
+// exhausted, the allocation fails and the C library aborts the process; so
+// every thread that runs chunks claims that state before it needs it.
+static void claim_exception_state() noexcept { (void)std::uncaught_exceptions(); }
+
 void* WorkerPool::worker_entry(void* self) {
+  claim_exception_state();
   static_cast<WorkerPool*>(self)->worker_loop();
   return nullptr;
 }
@@ -116,6 +126,7 @@ void WorkerPool::worker_loop() {
 }
 
 void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx) {
+  claim_exception_state();
   if (n == 0) return;
   const std::size_t participants =
       static_cast<std::size_t>(std::min<std::uint64_t>(size_, std::uint64_t{workers_} + 1));
