@@ -187,6 +187,7 @@ def test_at_the_nesting_bound(v, shape):
         assert not at_limit(results[1]) and at_limit(results[2])
 
 
+@pytest.mark.resident_memory
 def test_memory_stays_flat_over_repeated_batches(v):
     queries = [SHORT[i % len(SHORT)] for i in range(5000)] + ["RETURN '" + "y" * 50_000 + "'"] * 8
     for _ in range(3):  # warm up allocator pools and the worker pool
