@@ -300,4 +300,8 @@ PyObject* new_result_object(validator::ValidationResult r) {
   return create(validation_result_class, PyValidationResult{std::move(r)});
 }
 
+validator::ValidationResult* result_of(PyObject* obj) noexcept {
+  return &value_of<PyValidationResult>(validation_result_class, obj)->inner;
+}
+
 }  // namespace tovrel::py

@@ -39,5 +39,7 @@ extern ClassSpec validation_diagnostic_class;
 
 // A new ValidationResult object taking over `r`.
 PyObject* new_result_object(validator::ValidationResult r);
+// The native result held by `obj`, a ValidationResult object.
+validator::ValidationResult* result_of(PyObject* obj) noexcept;
 
 }  // namespace tovrel::py

@@ -4,7 +4,6 @@
 
 #include "bindings/py_validator.h"
 
-#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -38,9 +37,6 @@ PyObject* tovrel_validate(const PyTovrel& self, Args& args) {
   return new_result_object(self.inner.validate(query));
 }
 
-// Batch results are held natively in blocks of this many.
-constexpr std::size_t kResultBlock = 1024;
-
 // An internal failure raised while validating one query of a batch, with the
 // name of the thread it happened on, for the report on the calling thread.
 struct BatchFailure {
@@ -58,22 +54,31 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
 
   const validator::Tovrel& tovrel = self.inner;
   const std::size_t n = queries.items.size();
-  // Results are kept in blocks so that each block can be freed as soon as its
-  // results have moved into their Python objects: the native and the Python
-  // form of the whole batch never exist side by side.
-  std::vector<std::vector<ValidationResult>> blocks;
+  // Every result object is allocated, empty, while the lock is held; the
+  // workers then move each result straight into its own object, so nothing
+  // is left to convert one by one on this thread afterwards. The objects are
+  // not reachable from Python (result objects are not tracked by the
+  // collector and are listed nowhere yet) until the list below holds them.
+  std::vector<Ref> objects;
+  std::vector<ValidationResult*> slots;
+  objects.reserve(n);
+  slots.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Ref r = Ref::steal(new_result_object(ValidationResult{}));
+    if (!r) return nullptr;
+    slots.push_back(result_of(r.get()));
+    objects.push_back(std::move(r));
+  }
+
   std::exception_ptr failure;
   Py_BEGIN_ALLOW_THREADS
   // No Python object is touched in here: the texts are views into str
   // objects that `queries` keeps alive, and each result goes to its own slot.
   try {
-    blocks.resize((n + kResultBlock - 1) / kResultBlock);
-    for (std::size_t b = 0; b < blocks.size(); ++b)
-      blocks[b].resize(std::min(kResultBlock, n - b * kResultBlock));
     workers.parallel_for(n, [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
         try {
-          blocks[i / kResultBlock][i % kResultBlock] = tovrel.validate(queries.items[i]);
+          *slots[i] = tovrel.validate(queries.items[i]);
         } catch (InternalFailure& f) {
           throw BatchFailure{std::move(f), current_thread_name()};
         }
@@ -86,7 +91,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
 
   queries = TextList();
   if (failure) {
-    blocks = {};
+    objects.clear();
     try {
       std::rethrow_exception(failure);
     } catch (const BatchFailure& f) {
@@ -97,13 +102,8 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
 
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
   if (!list) return nullptr;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::vector<ValidationResult>& block = blocks[i / kResultBlock];
-    PyObject* r = new_result_object(std::move(block[i % kResultBlock]));
-    if (!r) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), r);
-    if (i % kResultBlock == block.size() - 1) block = {};
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), objects[i].release());
   return list.release();
 }
 
