@@ -141,6 +141,8 @@ def main():
         row(f"batch throughput, {k} worker{'s' if k > 1 else ''}", batch[k]["qps"], "queries/s",
             f"speed-up {s:.2f}, {s / k:.2f} per worker (goal >= 0.8); "
             f"CPU {batch[k]['cpu_us']:.2f} us/query")
+    row("releasing batch results", batch[cores]["release_us"], "us/query",
+        "freeing the result list of a batch, on the calling thread; not part of the throughput")
     n = mem["queries"]
     row("memory per query, results held", (mem["rss_with_results"] - mem["rss_before"]) / n, "bytes",
         f"RSS growth while {n} results are alive")
