@@ -137,16 +137,15 @@ TEST(PegSkip, MatchesTheWhitespaceAndCommentRules) {
 // Runs the generated matcher and the interpreter over the same text and
 // expects the same outcome in every detail.
 template <bool Record>
-void expect_same(std::string_view text, Rule start = Rule::cypher) {
-  peg::Limits limits{kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()};
+void expect_same_within(std::string_view text, peg::Limits limits, Rule start = Rule::cypher) {
   peg::Engine interpreted(grammar(), text, limits, Record);
   peg::Engine generated(grammar(), text, limits, Record);
   const bool a = interpreted.run(start);
   const bool b = peg::Compiled<kGrammar, Record>(generated).run(start);
-  ASSERT_EQ(a, b) << text;
-  EXPECT_EQ(interpreted.work(), generated.work()) << text;
-  EXPECT_EQ(interpreted.stopped(), generated.stopped()) << text;
-  EXPECT_EQ(interpreted.stop_offset(), generated.stop_offset()) << text;
+  ASSERT_EQ(a, b) << text << " within " << limits.max_depth << "/" << limits.max_work;
+  EXPECT_EQ(interpreted.work(), generated.work()) << text << " within " << limits.max_work;
+  EXPECT_EQ(interpreted.stopped(), generated.stopped()) << text << " within " << limits.max_depth << "/" << limits.max_work;
+  EXPECT_EQ(interpreted.stop_offset(), generated.stop_offset()) << text << " within " << limits.max_depth << "/" << limits.max_work;
   if (a) {
     const auto x = interpreted.take_nodes();
     const auto y = generated.take_nodes();
@@ -162,6 +161,11 @@ void expect_same(std::string_view text, Rule start = Rule::cypher) {
     EXPECT_EQ(interpreted.positive(), generated.positive()) << text;
     EXPECT_EQ(interpreted.negative(), generated.negative()) << text;
   }
+}
+
+template <bool Record>
+void expect_same(std::string_view text, Rule start = Rule::cypher) {
+  expect_same_within<Record>(text, {kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()}, start);
 }
 
 TEST(PegCompiled, AgreesWithTheInterpreterOnTheCorpora) {
@@ -209,6 +213,80 @@ TEST(PegCompiled, AgreesAtTheLimits) {
   wide += "[1]";
   for (int i = 0; i < 25; ++i) wide += " | x]";
   expect_same<false>(wide);
+}
+
+// Texts where the generated matcher, without recording, replays a rule it
+// matched before at the same offset: reading clauses matched by a failed
+// multi-part query and again by the single-part one (also inside subqueries,
+// and more of them than there are places to keep their outcomes), updating
+// clauses tried again, identifiers reached again by an atom's alternatives
+// and by property lookups, replays inside lookaheads and atomic rules, and
+// texts that fail after replays.
+const char* const kReplayTexts[] = {
+    "MATCH (n) WHERE n.x > 1 RETURN n",
+    "MATCH (a:A)-[r:R]->(b) OPTIONAL MATCH (b)--(c) UNWIND [1, 2] AS x RETURN a, b.name, count(c)",
+    "MATCH (n) SET n.x = 1, n:L REMOVE n.y DELETE n",
+    "CREATE (a) MERGE (a)-[:R]->(b) ON MATCH SET b.x = 1 FOREACH (x IN [1] | CREATE (c)) RETURN a",
+    "MATCH (n) WITH n MATCH (m) WHERE m.x = n.x RETURN m",
+    "CALL { MATCH (n) RETURN n } RETURN 1",
+    "MATCH (n) WHERE COUNT { MATCH (n)-->(m) RETURN m } > 1 AND EXISTS { (n)--() } RETURN n",
+    "MATCH (n) RETURN [x IN n.list WHERE x.a IS NOT NULL | x.b], n.m[1..], n.m[0], f.g.h(n), f(n), count(*)",
+    "RETURN a.b.c, a.b(c), a, a.b, `a`.`b`, namespace.fn(x) AS y",
+    "MATCH (n) RETURN n ORDER BY n.x SKIP 1 LIMIT 2 UNION ALL MATCH (n) RETURN n",
+    "CALL db.labels() YIELD label RETURN label",
+    "MATCH (n) WHERE n.x IS NULL OR NOT n.y XOR n.z RETURN n ORDERX",
+    "MATCH (n) MATCH (m RETURN n",
+    "MATCH (n) SET n.x = RETURN n",
+    "UNWIND [1] AS x MATCH (n) CREATE (m) RETURN",
+};
+
+std::string many_reading_clauses() {
+  std::string q;
+  for (int i = 0; i < 150; ++i) q += "MATCH (a" + std::to_string(i) + ")-[:R]->(b) WHERE a" + std::to_string(i) + ".x = b.y\n";
+  return q + "SET b.z = 1 REMOVE b.w RETURN b";
+}
+
+TEST(PegCompiled, ReplaysAgreeWithTheInterpreter) {
+  std::vector<std::string> texts(std::begin(kReplayTexts), std::end(kReplayTexts));
+  texts.push_back(many_reading_clauses());
+  for (const std::string& t : texts) {
+    expect_same<false>(t);
+    expect_same<true>(t);
+  }
+  for (Rule start : {Rule::reading_clause, Rule::updating_clause, Rule::identifier, Rule::expression}) {
+    for (const char* t : {"MATCH (n)", "SET n.x = 1", "abc", "match", "a.b(c)", "`x`"}) {
+      expect_same<false>(t, start);
+      expect_same<true>(t, start);
+    }
+  }
+}
+
+// The work a parse takes to its end, without limits.
+std::uint64_t full_work(std::string_view text) {
+  peg::Engine e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, false);
+  e.run(Rule::cypher);
+  return e.work();
+}
+
+// Under every budget up to the work a parse needs, and every depth bound up to
+// the nesting it reaches, the parse stops at the same place with or without
+// replays: a replay that would cross a limit is matched again instead.
+TEST(PegCompiled, ReplaysStopAtTheSameLimits) {
+  const std::string deep = "MATCH (n) WHERE " + std::string(12, '(') + "n.x" + std::string(12, ')') +
+                           " > 1 AND f(g(h(n.a))) RETURN n";
+  for (const std::string& t : {std::string(kReplayTexts[0]), std::string(kReplayTexts[1]),
+                               std::string(kReplayTexts[2]), std::string(kReplayTexts[7]), deep}) {
+    const std::uint64_t work = full_work(t);
+    for (std::uint64_t budget = 1; budget <= work; ++budget)
+      expect_same_within<false>(t, {kMaxRuleDepth, budget});
+    bool parsed = false;
+    for (std::uint32_t depth = 1; !parsed; ++depth) {
+      ASSERT_LT(depth, 1000u) << t;
+      expect_same_within<false>(t, {depth, UINT64_MAX});
+      peg::Engine e(grammar(), t, {depth, UINT64_MAX}, false);
+      parsed = peg::Compiled<kGrammar, false>(e).run(Rule::cypher);
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "parser/peg/engine.h"
 
@@ -69,6 +70,91 @@ class Compiled {
 
   template <std::size_t R>
   bool invoke() {
+    if constexpr (!Record && G.remembered_of[R] != 0) return remembered<R>();
+    else return matched<R>();
+  }
+
+  // What a remembered rule did when invoked at offset `at`: a later
+  // invocation there replays it instead of matching again.
+  struct Outcome {
+    std::uint32_t at, end;
+    std::uint32_t work;         // invocations made, its own included
+    std::uint32_t first, count; // its nodes in kept_, when has_nodes
+    bool ok, atomic, has_nodes;
+  };
+  // Outcomes are kept per remembered rule in kSlots slots chosen by offset;
+  // a later outcome takes the slot of an earlier one.
+  static constexpr std::size_t kSlots = 64;
+  static constexpr std::size_t kTables = Record ? 0 : G.remembered_count;
+  std::array<Outcome, kTables * kSlots> outcomes_;  // a slot is read only once valid_ marks it
+  std::array<std::uint64_t, kTables> valid_{};
+  // Copies of the nodes of kept outcomes, `next` counted from their first node.
+  std::vector<RuleNode> kept_;
+
+  // A remembered rule. A replay does what matching again would: the same
+  // outcome, end and nodes, and the same work counted. It is taken only where
+  // matching again could not reach a limit: the work stays within the budget,
+  // and the nesting, which is below the invocations made, within the depth
+  // bound. Elsewhere the rule is matched again and stops where it would have.
+  template <std::size_t R>
+  bool remembered() {
+    constexpr Rule rule = static_cast<Rule>(R);
+    constexpr bool atomic_rule = rule_kind(rule) != RuleKind::Normal;
+    constexpr std::size_t table = G.remembered_of[R] - 1u;
+    if (m.stop_ != Stop::None) return false;
+    const std::uint32_t at = m.pos_;
+    const std::size_t slot = at % kSlots;
+    const std::uint64_t bit = std::uint64_t{1} << slot;
+    Outcome& o = outcomes_[table * kSlots + slot];
+    // Inside an atomic rule nothing is counted; in a lookahead nothing is made.
+    const bool makes_node =
+        rule_kind(rule) != RuleKind::SilentAtomic && !m.atomic_ && m.mode_ == Engine::Mode::None;
+    if ((valid_[table] & bit) != 0 && o.at == at && (atomic_rule || o.atomic == m.atomic_) &&
+        o.work <= m.limits_.max_work - m.work_ && o.work <= m.limits_.max_depth - m.depth_ &&
+        (!o.ok || !makes_node || atomic_rule || o.has_nodes)) {
+      m.work_ += o.work;
+      if (!o.ok) return false;
+      if (makes_node) {
+        if constexpr (atomic_rule)
+          m.nodes_.push(RuleNode{rule, at, o.end, m.nodes_.size() + 1});
+        else
+          m.nodes_.append(kept_.data() + o.first, o.count, m.nodes_.size());
+      }
+      m.pos_ = o.end;
+      return true;
+    }
+    const std::uint64_t work_before = m.work_;
+    const std::uint32_t base = m.nodes_.size();
+    const bool was_atomic = m.atomic_;
+    const bool ok = matched<R>();
+    if (m.stop_ != Stop::None || m.work_ - work_before > UINT32_MAX) return ok;
+    o.at = at;
+    o.end = m.pos_;
+    o.work = static_cast<std::uint32_t>(m.work_ - work_before);
+    o.ok = ok;
+    o.atomic = was_atomic;
+    o.has_nodes = false;
+    if constexpr (!atomic_rule) {
+      const std::uint32_t count = m.nodes_.size() - base;
+      // Nested outcomes keep their nodes again; the copies stay in proportion to the text.
+      if (ok && makes_node && kept_.size() + count <= std::uint64_t{256} + 2 * std::uint64_t{m.n_}) {
+        if (kept_.empty()) kept_.reserve(256 + m.n_ / 2);
+        o.first = static_cast<std::uint32_t>(kept_.size());
+        o.count = count;
+        for (std::uint32_t i = base; i < base + count; ++i) {
+          RuleNode n = m.nodes_[i];
+          n.next -= base;
+          kept_.push_back(n);
+        }
+        o.has_nodes = true;
+      }
+    }
+    valid_[table] |= bit;
+    return ok;
+  }
+
+  template <std::size_t R>
+  [[gnu::always_inline]] bool matched() {
     constexpr Rule rule = static_cast<Rule>(R);
     constexpr RuleKind kind = rule_kind(rule);
     constexpr std::uint16_t root = G.rule_expr[R];

@@ -27,8 +27,10 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
       n_(static_cast<std::uint32_t>(text.size())),
       record_(record),
       limits_(limits) {
-  positive_.reserve(32);
-  negative_.reserve(8);
+  if (record) {
+    positive_.reserve(32);
+    negative_.reserve(8);
+  }
   // Parses of the corpus leave a little over one node per byte; long texts
   // grow the buffer as they need.
   nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 20));

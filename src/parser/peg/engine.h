@@ -4,6 +4,7 @@
 // in normal rules, the flat rule tree, the expected/unexpected rule lists at
 // the attempt offset, and the two limits (rule nesting depth, work budget).
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,19 +23,45 @@ struct Limits {
 enum class Stop : std::uint8_t { None, Depth, Work };
 
 // The nodes made so far, in one buffer that only grows; backtracking
-// truncates it. Reserved capacity is left uninitialised.
+// truncates it. The vector is kept as long as its capacity, so that a push is
+// a plain store (never a call that the optimiser might leave out of line).
 class NodeBuffer {
  public:
-  void reserve(std::size_t n) { buf_.reserve(n); }
-  std::uint32_t size() const { return static_cast<std::uint32_t>(buf_.size()); }
-  [[gnu::always_inline]] void push(const RuleNode& n) { buf_.push_back(n); }
-  void truncate(std::uint32_t n) { buf_.erase(buf_.begin() + n, buf_.end()); }
+  void reserve(std::size_t n) {
+    if (n > buf_.size()) buf_.resize(n);
+  }
+  std::uint32_t size() const { return size_; }
+  [[gnu::always_inline]] void push(const RuleNode& n) {
+    if (size_ == buf_.size()) [[unlikely]] grow(1);
+    buf_[size_++] = n;
+  }
+  void truncate(std::uint32_t n) { size_ = n; }
+  // Appends copies of `count` nodes: `shift` is added (modulo 2^32) to each
+  // `next`, which counts from the buffer start.
+  void append(const RuleNode* from, std::uint32_t count, std::uint32_t shift) {
+    if (buf_.size() - size_ < count) grow(count);
+    RuleNode* to = buf_.data() + size_;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      to[i] = from[i];
+      to[i].next += shift;
+    }
+    size_ += count;
+  }
   RuleNode& operator[](std::uint32_t i) { return buf_[i]; }
   const RuleNode& operator[](std::uint32_t i) const { return buf_[i]; }
-  std::vector<RuleNode> take() { return std::move(buf_); }
+  const RuleNode* data() const { return buf_.data(); }
+  std::vector<RuleNode> take() {
+    buf_.resize(size_);
+    size_ = 0;
+    return std::move(buf_);
+  }
 
  private:
+  [[gnu::noinline]] void grow(std::size_t more) {
+    buf_.resize(std::max<std::size_t>(2 * buf_.size(), buf_.size() + more));
+  }
   std::vector<RuleNode> buf_;
+  std::uint32_t size_ = 0;
 };
 
 template <const Program& G, bool Record>

@@ -99,6 +99,7 @@ struct WordSet {
 
 struct Program {
   static constexpr std::size_t kMaxWordSets = 4;
+  static constexpr std::size_t kMaxRemembered = 8;
   static constexpr std::size_t kMaxDispatch = 24;
   static constexpr std::size_t kMaxPool = 8192;
   static constexpr std::size_t kMaxExprs = 1200;
@@ -118,10 +119,20 @@ struct Program {
   std::array<std::uint16_t, kMaxPool> pool{};
   std::array<std::uint8_t, kMaxExprs> word_set_of{};  // 1 + index into word_sets, 0 for none
   std::array<WordSet, kMaxWordSets> word_sets{};
-  std::size_t dispatch_count = 0, pool_count = 0, word_set_count = 0;
+  // 1 + index among the remembered rules, 0 for none (see remember()).
+  std::array<std::uint8_t, kMaxRules> remembered_of{};
+  std::size_t dispatch_count = 0, pool_count = 0, word_set_count = 0, remembered_count = 0;
   std::size_t expr_count = 0, kid_count = 0, char_count = 0, class_count = 0, rule_count = 0;
 
   constexpr const Expr& expr(std::uint16_t i) const { return exprs[i]; }
+  // Marks rule `rule` as one whose outcomes at an offset the generated
+  // matcher keeps, when it runs without recording attempts, to replay when
+  // the rule is invoked there again (rules that alternatives try again at the
+  // same offset). The interpreter ignores the mark; nothing observable changes.
+  constexpr void remember(std::size_t rule) {
+    if (rule >= rule_count || remembered_count == kMaxRemembered) throw "cannot remember the rule";
+    if (remembered_of[rule] == 0) remembered_of[rule] = static_cast<std::uint8_t>(++remembered_count);
+  }
   constexpr std::string_view literal(const Expr& e) const { return {chars.data() + e.a, e.b}; }
   constexpr std::span<const std::uint16_t> children(const Expr& e) const {
     return {kids.data() + e.a, e.b};
