@@ -74,6 +74,11 @@ WorkerPool::WorkerPool(std::uint64_t size, ThreadStarter start) : size_(std::max
   workers_ = threads_.size();
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_attr_destroy(&attr);
+  // The pool is up only when every worker has run its start-up: a worker
+  // the system schedules late would otherwise claim its per-thread state
+  // during a later batch, perhaps after memory has run short.
+  std::unique_lock lock(mutex_);
+  done_cv_.wait(lock, [&] { return ready_ == workers_; });
 }
 
 WorkerPool::~WorkerPool() {
@@ -94,7 +99,13 @@ static void claim_exception_state() noexcept { (void)std::uncaught_exceptions();
 
 void* WorkerPool::worker_entry(void* self) {
   claim_exception_state();
-  static_cast<WorkerPool*>(self)->worker_loop();
+  auto* pool = static_cast<WorkerPool*>(self);
+  {
+    std::lock_guard lock(pool->mutex_);
+    ++pool->ready_;
+  }
+  pool->done_cv_.notify_all();
+  pool->worker_loop();
   return nullptr;
 }
 

@@ -102,8 +102,9 @@ class WorkerPool {
 
   std::mutex mutex_;
   std::condition_variable work_cv_;  // a job was queued, or the pool stops
-  std::condition_variable done_cv_;  // a job lost its last helper
+  std::condition_variable done_cv_;  // a job lost its last helper, or a worker is ready
   std::vector<Job*> queue_;          // jobs that may still have chunks to hand out
+  std::size_t ready_ = 0;            // workers past their start-up; under mutex_
   bool stopping_ = false;
 };
 

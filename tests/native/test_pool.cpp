@@ -210,6 +210,44 @@ TEST(WorkerPool, RefusedThreadsLeaveAWorkingPool) {
   }
 }
 
+namespace {
+
+// Threads whose start the system delays: each sleeps before entering the pool.
+struct LateStart {
+  void* (*entry)(void*);
+  void* arg;
+};
+LateStart late_starts[4];
+std::atomic<int> late_started{0};
+std::atomic<int> late_entered{0};
+
+void* late_trampoline(void* p) {
+  std::this_thread::sleep_for(30ms);
+  late_entered.fetch_add(1);
+  const LateStart* s = static_cast<const LateStart*>(p);
+  return s->entry(s->arg);
+}
+
+bool late_starter(pthread_t* t, const pthread_attr_t* attr, void* (*entry)(void*), void* arg) {
+  const int i = late_started.fetch_add(1);
+  late_starts[i] = {entry, arg};
+  return pthread_create(t, attr, late_trampoline, &late_starts[i]) == 0;
+}
+
+}  // namespace
+
+// A pool is returned only once every worker has gone through its start-up,
+// so no worker first touches its per-thread state during a later batch.
+TEST(WorkerPool, ConstructionWaitsForEveryWorkerToStart) {
+  {
+    WorkerPool pool(4, late_starter);
+    EXPECT_EQ(pool.workers(), 4u);
+    EXPECT_EQ(late_entered.load(), 4);
+  }
+  late_started = 0;
+  late_entered = 0;
+}
+
 TEST(WorkerPool, WorkersHaveTwoMebibyteStacks) {
   WorkerPool pool(2);
   const pthread_t caller = pthread_self();
