@@ -78,9 +78,14 @@ class Compiled {
   // invocation there replays it instead of matching again.
   struct Outcome {
     std::uint32_t at, end;
-    std::uint32_t work;         // invocations made, its own included
-    std::uint32_t first, count; // its nodes in kept_, when has_nodes
-    bool ok, atomic, has_nodes;
+    std::uint32_t work;   // invocations made, its own included
+    std::uint32_t made;   // index of the first node it made
+    std::uint32_t count;  // nodes made, when has_nodes
+    std::uint32_t kept;   // index of their copies in kept_, once !in_place
+    bool ok, atomic;
+    // Its nodes are known: still in the node buffer from `made` on
+    // (in_place), or copied to kept_ when they were discarded.
+    bool has_nodes, in_place;
   };
   // Outcomes are kept per remembered rule in kSlots slots chosen by offset;
   // a later outcome takes the slot of an earlier one.
@@ -88,8 +93,61 @@ class Compiled {
   static constexpr std::size_t kTables = Record ? 0 : G.remembered_count;
   std::array<Outcome, kTables * kSlots> outcomes_;  // a slot is read only once valid_ marks it
   std::array<std::uint64_t, kTables> valid_{};
-  // Copies of the nodes of kept outcomes, `next` counted from their first node.
-  std::vector<RuleNode> kept_;
+
+  // The outcomes whose nodes are still in the node buffer, in the order they
+  // were made: the last kLive of them. Their nodes are copied to kept_ only
+  // when backtracking discards them, which is when a replay may follow.
+  // Outcomes made later either hold earlier ones or follow them, so the
+  // outcomes a discard reaches are always the latest ones.
+  struct Live {
+    std::uint32_t made, count;
+    std::uint32_t slot;  // in outcomes_
+  };
+  static constexpr std::uint32_t kLive = Record ? 1 : 64;
+  std::array<Live, kLive> live_;  // ring: the last live_count_ entries before live_end_
+  std::uint32_t live_end_ = 0, live_count_ = 0;
+  std::vector<RuleNode> kept_;  // copies with `next` as in the buffer they came from
+
+  // Truncates the node buffer to `n` nodes, first copying the nodes of live
+  // outcomes that go.
+  [[gnu::always_inline]] void discard(std::uint32_t n) {
+    if constexpr (!Record) {
+      if (live_count_ != 0 && live_[(live_end_ - 1) % kLive].made >= n) rescue(n);
+    }
+    m.nodes_.truncate(n);
+  }
+
+  [[gnu::noinline]] void rescue(std::uint32_t n) {
+    // Nodes that a stopped parse discards are never replayed.
+    const bool keep = m.stop_ == Stop::None;
+    std::uint32_t outer_made = 0, outer_end = 0, outer_kept = 0;
+    bool outer = false;
+    while (live_count_ != 0) {
+      const Live l = live_[(live_end_ - 1) % kLive];
+      if (l.made < n) break;
+      --live_end_;
+      --live_count_;
+      Outcome& o = outcomes_[l.slot];
+      // The slot may since hold another outcome.
+      if (!o.in_place || o.made != l.made || o.count != l.count) continue;
+      o.in_place = false;
+      if (!keep) {
+        o.has_nodes = false;
+      } else if (outer && l.made >= outer_made && l.made + l.count <= outer_end) {
+        // Nodes of an outcome held by one copied before.
+        o.kept = outer_kept + (l.made - outer_made);
+      } else if (kept_.size() + l.count <= std::uint64_t{1024} + 4 * std::uint64_t{m.n_}) {
+        if (kept_.empty()) kept_.reserve(256 + m.n_);
+        outer = true;
+        outer_made = l.made;
+        outer_end = l.made + l.count;
+        outer_kept = o.kept = static_cast<std::uint32_t>(kept_.size());
+        kept_.insert(kept_.end(), m.nodes_.data() + l.made, m.nodes_.data() + l.made + l.count);
+      } else {
+        o.has_nodes = false;  // the copies stay in proportion to the text
+      }
+    }
+  }
 
   // A remembered rule. A replay does what matching again would: the same
   // outcome, end and nodes, and the same work counted. It is taken only where
@@ -103,22 +161,22 @@ class Compiled {
     constexpr std::size_t table = G.remembered_of[R] - 1u;
     if (m.stop_ != Stop::None) return false;
     const std::uint32_t at = m.pos_;
-    const std::size_t slot = at % kSlots;
-    const std::uint64_t bit = std::uint64_t{1} << slot;
-    Outcome& o = outcomes_[table * kSlots + slot];
+    const std::size_t slot = table * kSlots + at % kSlots;
+    const std::uint64_t bit = std::uint64_t{1} << (at % kSlots);
+    Outcome& o = outcomes_[slot];
     // Inside an atomic rule nothing is counted; in a lookahead nothing is made.
     const bool makes_node =
         rule_kind(rule) != RuleKind::SilentAtomic && !m.atomic_ && m.mode_ == Engine::Mode::None;
     if ((valid_[table] & bit) != 0 && o.at == at && (atomic_rule || o.atomic == m.atomic_) &&
         o.work <= m.limits_.max_work - m.work_ && o.work <= m.limits_.max_depth - m.depth_ &&
-        (!o.ok || !makes_node || atomic_rule || o.has_nodes)) {
+        (!o.ok || !makes_node || atomic_rule || (o.has_nodes && !o.in_place))) {
       m.work_ += o.work;
       if (!o.ok) return false;
       if (makes_node) {
         if constexpr (atomic_rule)
           m.nodes_.push(RuleNode{rule, at, o.end, m.nodes_.size() + 1});
         else
-          m.nodes_.append(kept_.data() + o.first, o.count, m.nodes_.size());
+          m.nodes_.append(kept_.data() + o.kept, o.count, m.nodes_.size() - o.made);
       }
       m.pos_ = o.end;
       return true;
@@ -133,20 +191,14 @@ class Compiled {
     o.work = static_cast<std::uint32_t>(m.work_ - work_before);
     o.ok = ok;
     o.atomic = was_atomic;
-    o.has_nodes = false;
+    o.has_nodes = o.in_place = false;
     if constexpr (!atomic_rule) {
-      const std::uint32_t count = m.nodes_.size() - base;
-      // Nested outcomes keep their nodes again; the copies stay in proportion to the text.
-      if (ok && makes_node && kept_.size() + count <= std::uint64_t{256} + 2 * std::uint64_t{m.n_}) {
-        if (kept_.empty()) kept_.reserve(256 + m.n_ / 2);
-        o.first = static_cast<std::uint32_t>(kept_.size());
-        o.count = count;
-        for (std::uint32_t i = base; i < base + count; ++i) {
-          RuleNode n = m.nodes_[i];
-          n.next -= base;
-          kept_.push_back(n);
-        }
-        o.has_nodes = true;
+      if (ok && makes_node) {
+        o.has_nodes = o.in_place = true;
+        o.made = base;
+        o.count = m.nodes_.size() - base;
+        live_[live_end_++ % kLive] = Live{base, o.count, static_cast<std::uint32_t>(slot)};
+        if (live_count_ < kLive) ++live_count_;
       }
     }
     valid_[table] |= bit;
@@ -187,7 +239,7 @@ class Compiled {
       }
     } else {
       m.pos_ = at;
-      if (makes_node) m.nodes_.truncate(index);
+      if (makes_node) discard(index);
     }
     if (m.stop_ != Stop::None) return false;
     if constexpr (Record) {
@@ -254,7 +306,7 @@ class Compiled {
       if (!attempt<G.kids[e.a]>()) return false;
       if (seq_rest<Id, 1>()) return true;
       m.pos_ = start;
-      m.nodes_.truncate(nodes);
+      discard(nodes);
       return false;
     } else if constexpr (e.op == Op::Choice) {
       if constexpr (G.dispatch_of[Id] != 0 && only_literals(e)) {
