@@ -294,6 +294,37 @@ class Compiled {
     }
   }
 
+  // For a choice of up to 64 alternatives: per next byte (256 for the end of
+  // the text), the alternatives that can begin there, one bit each.
+  template <std::uint16_t Id>
+  static constexpr std::array<std::uint64_t, 257> alternatives_by_byte() {
+    constexpr Expr e = G.exprs[Id];
+    std::array<std::uint64_t, 257> by{};
+    for (unsigned b = 0; b < 257; ++b)
+      for (std::uint16_t k = 0; k < e.b; ++k) {
+        const StartInfo& si = G.start[G.kids[e.a + k]];
+        if (si.nullable || (b < 256 && si.first.has(static_cast<unsigned char>(b))))
+          by[b] |= std::uint64_t{1} << k;
+      }
+    return by;
+  }
+
+  // The alternatives of choice Id from the K-th on among those in `can`; the
+  // others would fail their start test in attempt().
+  template <std::uint16_t Id, std::uint16_t K>
+  bool choice_among(std::uint64_t can) {
+    constexpr Expr e = G.exprs[Id];
+    if constexpr (K == e.b) {
+      return false;
+    } else {
+      if ((can >> K) & 1) {
+        if (match<G.kids[e.a + K]>()) return true;
+        if (m.stop_ != Stop::None) return false;
+      }
+      return choice_among<Id, K + 1>(can);
+    }
+  }
+
   template <std::uint16_t Id>
   bool match() {
     constexpr Expr e = G.exprs[Id];
@@ -317,6 +348,12 @@ class Compiled {
         for (const std::uint16_t* const end = k + d.count[b]; k != end; ++k)
           if (literal(G.exprs[*k])) return true;
         return false;
+      } else if constexpr (!Record && e.b >= 3 && e.b <= 64) {
+        // Without recording, attempt() skips every alternative that cannot
+        // begin with the next byte: test them all at once.
+        static constexpr auto by_byte = alternatives_by_byte<Id>();
+        const unsigned b = m.pos_ < m.n_ ? static_cast<unsigned char>(m.s_[m.pos_]) : 256u;
+        return choice_among<Id, 0>(by_byte[b]);
       } else {
         return choice_from<Id, 0>();
       }
