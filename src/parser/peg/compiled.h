@@ -269,7 +269,7 @@ class Compiled {
   }
 
   template <std::uint16_t Id, std::uint16_t K>
-  bool seq_rest() {
+  [[gnu::always_inline]] bool seq_rest() {
     constexpr Expr e = G.exprs[Id];
     if constexpr (K == e.b) {
       return true;
