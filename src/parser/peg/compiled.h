@@ -257,7 +257,7 @@ class Compiled {
   // Matches expression Id unless it cannot begin at the next byte (with the
   // same restriction as Engine::attempt while attempts are recorded).
   template <std::uint16_t Id>
-  bool attempt() {
+  [[gnu::always_inline]] bool attempt() {
     static constexpr StartInfo start = G.start[Id];
     if constexpr (!start.nullable) {
       if (!next_in(start.first)) {
@@ -326,7 +326,7 @@ class Compiled {
   }
 
   template <std::uint16_t Id>
-  bool match() {
+  [[gnu::always_inline]] bool match() {
     constexpr Expr e = G.exprs[Id];
     if constexpr (e.op == Op::Seq) {
       if constexpr (G.word_set_of[Id] != 0) {
