@@ -129,14 +129,18 @@ class Engine {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
   }
   [[gnu::always_inline]] void skip() {
+    // The bytes whitespace or a comment can begin with, all below 64.
+    constexpr std::uint64_t kStarts = std::uint64_t{1} << ' ' | std::uint64_t{1} << '\n' |
+                                      std::uint64_t{1} << '\t' | std::uint64_t{1} << '\r' |
+                                      std::uint64_t{1} << '/';
     if (pos_ < n_) {
-      char c = s_[pos_];
+      unsigned c = static_cast<unsigned char>(s_[pos_]);
       if (c == ' ') {
         // The common case: one space before the next token.
         if (++pos_ == n_) return;
-        c = s_[pos_];
+        c = static_cast<unsigned char>(s_[pos_]);
       }
-      if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '/') skip_slow();
+      if (c < 64 && ((kStarts >> c) & 1) != 0) skip_slow();
     }
   }
   void skip_slow();
