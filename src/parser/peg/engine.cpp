@@ -32,8 +32,9 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
     negative_.reserve(8);
   }
   // Parses of the corpus leave a little over one node per byte; long texts
-  // grow the buffer as they need.
-  nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 20));
+  // grow the buffer as they need (it is filled when it is reserved, so a text
+  // that fails early does not pay for a buffer in proportion to its length).
+  nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 16));
 }
 
 bool Engine::run(Rule start, std::uint32_t from) {
