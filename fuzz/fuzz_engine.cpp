@@ -1,0 +1,48 @@
+// The generated matcher against the table interpreter on arbitrary text: both
+// must agree on the outcome, the rule tree, the work counted and where a limit
+// stopped them, under the parser's own limits and under tight ones (so the
+// paths that a limit cuts short are searched too).
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/fuzz_common.h"
+#include "parser/grammar.h"
+#include "parser/grammar_table.h"
+#include "parser/peg/compiled.h"
+#include "parser/peg/engine.h"
+
+namespace {
+
+using namespace tovrel::parser;
+
+void expect_same(std::string_view text, peg::Limits limits) {
+  peg::Engine interpreted(grammar(), text, limits, false);
+  peg::Engine generated(grammar(), text, limits, false);
+  const bool a = interpreted.run(Rule::cypher);
+  const bool b = peg::Compiled<kGrammar, false>(generated).run(Rule::cypher);
+  if (a != b || interpreted.work() != generated.work() || interpreted.stopped() != generated.stopped() ||
+      interpreted.stop_offset() != generated.stop_offset())
+    __builtin_trap();
+  if (!a) return;
+  const peg::NodeBuffer& x = interpreted.nodes();
+  const peg::NodeBuffer& y = generated.nodes();
+  if (x.size() != y.size()) __builtin_trap();
+  for (std::uint32_t i = 0; i < x.size(); ++i)
+    if (x[i].rule != y[i].rule || x[i].start != y[i].start || x[i].end != y[i].end || x[i].next != y[i].next)
+      __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2 || size > tovrel::fuzz::kMaxInput) return -1;
+  // The first two bytes choose the tight limits; the rest is the text.
+  const std::uint32_t depth = 1 + data[0] % 64;
+  const std::uint64_t work = 1 + std::uint64_t{data[1]} * 16;
+  const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+  expect_same(text, {kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()});
+  expect_same(text, {depth, UINT64_MAX});
+  expect_same(text, {kMaxRuleDepth, work});
+  return 0;
+}
