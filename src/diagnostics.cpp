@@ -1,6 +1,8 @@
 #include "diagnostics.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "text/unicode.h"
@@ -30,6 +32,15 @@ std::string format_message(DiagnosticCode code, std::initializer_list<std::strin
 namespace {
 
 std::size_t abs_diff(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
+
+bool is_ascii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Levenshtein distance over bytes with two rows; gives up (returns a value
 // above `bound`) as soon as a whole row exceeds the bound.
@@ -61,19 +72,63 @@ std::size_t bounded_distance(std::string_view word, std::string_view cand, std::
 // Lower-cases into a reused buffer. ASCII text (nearly every name) maps one
 // to one and is done in place; anything else takes the full mapping.
 void lower_into(std::string& out, std::string_view in) {
-  bool ascii = true;
-  for (char c : in) {
-    if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-  }
-  if (!ascii) {
+  if (!is_ascii(in)) {
     out = text::to_lower(in);
     return;
   }
   out.assign(in);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = ascii_lower(c);
 }
+
+// The exact Levenshtein distance from one word of 1 to 64 bytes to any
+// number of candidates, by the bit-parallel method of Myers in Hyyro's form
+// for whole strings: one machine word holds a column of the distance table
+// as vertical +1/-1 differences, so each candidate byte costs a few word
+// operations instead of a row of cells.
+class BitDistance {
+ public:
+  static constexpr std::size_t kMaxWord = 64;
+
+  // `word` must be 1 to kMaxWord bytes long.
+  explicit BitDistance(std::string_view word) : size_(word.size()) {
+    peq_.fill(0);
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      peq_[static_cast<unsigned char>(word[i])] |= std::uint64_t{1} << i;
+    }
+  }
+
+  // The distance to `cand`, whose ASCII capitals are lowered on the way when
+  // `lower_ascii` is set.
+  std::size_t distance(std::string_view cand, bool lower_ascii) const {
+    const std::uint64_t last = std::uint64_t{1} << (size_ - 1);
+    std::uint64_t pv = ~std::uint64_t{0};
+    std::uint64_t mv = 0;
+    std::size_t score = size_;
+    for (char raw : cand) {
+      const char c = lower_ascii ? ascii_lower(raw) : raw;
+      const std::uint64_t eq = peq_[static_cast<unsigned char>(c)];
+      const std::uint64_t xv = eq | mv;
+      const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+      std::uint64_t ph = mv | ~(xh | pv);
+      std::uint64_t mh = pv & xh;
+      if (ph & last) {
+        ++score;
+      } else if (mh & last) {
+        --score;
+      }
+      // The top row of the table grows by one per candidate byte.
+      ph = (ph << 1) | 1;
+      mh <<= 1;
+      pv = mh | ~(xv | ph);
+      mv = ph & xv;
+    }
+    return score;
+  }
+
+ private:
+  std::array<std::uint64_t, 256> peq_;
+  std::size_t size_;
+};
 
 std::string did_you_mean(char sigil, std::string_view name) {
   std::string out;
@@ -85,10 +140,10 @@ std::string did_you_mean(char sigil, std::string_view name) {
   return out;
 }
 
-}  // namespace
-
-std::optional<std::string_view> closest_match(std::string_view word,
-                                              std::span<const std::string_view> candidates) {
+// The search for any word, every candidate lowered into a buffer and
+// compared by rows.
+std::optional<std::string_view> closest_match_by_rows(std::string_view word,
+                                                      std::span<const std::string_view> candidates) {
   std::size_t bound = 3;
   std::optional<std::string_view> best;
   bool word_lowered = false;
@@ -103,6 +158,41 @@ std::optional<std::string_view> closest_match(std::string_view word,
     lower_into(lower_cand, cand);
     if (abs_diff(lower_cand.size(), lower_word.size()) > bound) continue;
     std::size_t d = bounded_distance(lower_word, lower_cand, bound, prev, cur);
+    if (d > bound) continue;
+    if (d == 0) return cand;
+    best = cand;
+    bound = d - 1;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::string_view> closest_match(std::string_view word,
+                                              std::span<const std::string_view> candidates) {
+  // An ASCII word of 1 to 64 bytes (nearly every name) takes the bit-parallel
+  // distance, with ASCII candidates lowered on the fly; the lowering of an
+  // ASCII word is one to one, so the length filter sees the same sizes.
+  if (word.empty() || word.size() > BitDistance::kMaxWord || !is_ascii(word)) {
+    return closest_match_by_rows(word, candidates);
+  }
+  char lowered[BitDistance::kMaxWord];
+  for (std::size_t i = 0; i < word.size(); ++i) lowered[i] = ascii_lower(word[i]);
+  std::optional<BitDistance> bits;
+  std::size_t bound = 3;
+  std::optional<std::string_view> best;
+  std::string lower_cand;
+  for (std::string_view cand : candidates) {
+    if (abs_diff(cand.size(), word.size()) > bound) continue;
+    if (!bits) bits.emplace(std::string_view(lowered, word.size()));
+    std::size_t d;
+    if (is_ascii(cand)) {
+      d = bits->distance(cand, true);
+    } else {
+      lower_into(lower_cand, cand);
+      if (abs_diff(lower_cand.size(), word.size()) > bound) continue;
+      d = bits->distance(lower_cand, false);
+    }
     if (d > bound) continue;
     if (d == 0) return cand;
     best = cand;

@@ -12,7 +12,7 @@ using SV = std::vector<std::string_view>;
 namespace {
 SV names_of(const Scope& s, std::string_view var) {
   const Scope::Entry* e = s.find(var);
-  return e ? e->names : SV{"<unbound>"};
+  return e ? SV(e->names.begin(), e->names.end()) : SV{"<unbound>"};
 }
 }  // namespace
 

@@ -64,7 +64,7 @@ void Scope::bind_names(std::string_view var, std::span<const std::string> names)
       record_changed(e);
       recorded = true;
     }
-    e.names.emplace_back(n);
+    e.names.push_back(n);
   }
 }
 

@@ -13,6 +13,7 @@
 // whole-scope replacement (a WITH projection, a UNION branch) moves the old
 // entries into the record, so it costs no copy either.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,11 +23,68 @@
 
 namespace tovrel::validator {
 
+// The labels or types of one variable. Nearly every variable has at most
+// two, which are held inline; a longer list moves to the heap whole.
+class NameList {
+ public:
+  NameList() = default;
+  NameList(const NameList& other) { assign(other.begin(), other.end()); }
+  NameList(NameList&& other) noexcept { take(other); }
+  NameList& operator=(const NameList& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+  NameList& operator=(NameList&& other) noexcept {
+    if (this != &other) take(other);
+    return *this;
+  }
+
+  const std::string_view* data() const { return size_ > kInline ? heap_.data() : inline_.data(); }
+  const std::string_view* begin() const { return data(); }
+  const std::string_view* end() const { return data() + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  void clear() {
+    heap_.clear();
+    size_ = 0;
+  }
+  void push_back(std::string_view name) {
+    if (size_ < kInline) {
+      inline_[size_++] = name;
+      return;
+    }
+    if (size_ == kInline) heap_.assign(inline_.begin(), inline_.end());
+    heap_.push_back(name);
+    ++size_;
+  }
+  template <class It>
+  void assign(It first, It last) {
+    clear();
+    for (; first != last; ++first) push_back(std::string_view(*first));
+  }
+
+ private:
+  static constexpr std::size_t kInline = 2;
+
+  void take(NameList& other) {
+    inline_ = other.inline_;
+    heap_ = std::move(other.heap_);
+    size_ = other.size_;
+    other.heap_.clear();
+    other.size_ = 0;
+  }
+
+  std::array<std::string_view, kInline> inline_{};
+  std::vector<std::string_view> heap_;  // every name, once there are more than kInline
+  std::size_t size_ = 0;
+};
+
 class Scope {
  public:
   struct Entry {
     std::string_view name;
-    std::vector<std::string_view> names;  // labels or types, in order first seen
+    NameList names;  // labels or types, in order first seen
   };
 
   const Entry* find(std::string_view name) const {
@@ -73,7 +131,7 @@ class Scope {
     enum class Kind : std::uint8_t { Added, Changed, Erased, Replaced };
     Kind kind;
     std::string_view name;
-    std::vector<std::string_view> names;  // Changed, Erased: the names before
+    NameList names;                       // Changed, Erased: the names before
     std::vector<Entry> entries;           // Replaced: the whole scope before,
     std::unordered_map<std::string_view, std::uint32_t> index;  // with its index
   };
