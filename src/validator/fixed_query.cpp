@@ -43,6 +43,9 @@ std::string replace_all(const std::string& text, std::string_view from, std::str
 
 std::optional<std::string> build_fixed_query(std::string_view query,
                                              std::span<const ValidationDiagnostic> diagnostics) {
+  // A handful of pairs (the usual case) is deduplicated by a linear search
+  // and ordered by insertion; more go through a hash set and a merge sort.
+  constexpr std::size_t kFew = 16;
   std::vector<Pair> pairs;
   std::unordered_set<Pair, PairHash> seen;
   bool any_error = false;
@@ -51,12 +54,28 @@ std::optional<std::string> build_fixed_query(std::string_view query,
     any_error = true;
     if (!d.suggestion) return std::nullopt;
     Pair p{d.suggestion->original, d.suggestion->replacement};
+    if (seen.empty() && pairs.size() < kFew) {
+      if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
+      continue;
+    }
+    if (seen.empty()) seen.insert(pairs.begin(), pairs.end());
     if (seen.insert(p).second) pairs.push_back(p);
   }
   if (!any_error) return std::nullopt;
-  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+  const auto longer = [](const Pair& a, const Pair& b) {
     return a.original.size() > b.original.size();
-  });
+  };
+  if (pairs.size() <= kFew) {
+    // Insertion sort: stable, and no buffer to allocate.
+    for (std::size_t i = 1; i < pairs.size(); ++i) {
+      const Pair p = pairs[i];
+      std::size_t j = i;
+      for (; j > 0 && longer(p, pairs[j - 1]); --j) pairs[j] = pairs[j - 1];
+      pairs[j] = p;
+    }
+  } else {
+    std::stable_sort(pairs.begin(), pairs.end(), longer);
+  }
   std::string text(query);
   for (const Pair& p : pairs) {
     // An empty original would match between every pair of bytes; it names

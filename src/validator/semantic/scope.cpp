@@ -10,8 +10,13 @@ std::size_t Scope::index_of(std::string_view name) const {
     auto it = index_.find(name);
     return it == index_.end() ? npos : it->second;
   }
+  // Variable names are short and mostly differ in their first byte, which
+  // is tested before the library comparison is called.
+  const std::size_t n = name.size();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].name == name) return i;
+    const std::string_view e = entries_[i].name;
+    if (e.size() != n) continue;
+    if (n == 0 || (e[0] == name[0] && e == name)) return i;
   }
   return npos;
 }
