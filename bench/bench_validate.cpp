@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     if (!tree) return 1;
     const auto& query = std::get<tovrel::ast::CypherQuery::Regular>(tree->node).query;
     double walk_ns = ns_per_op(iterations, [&](int) {
-      tovrel::validator::SemanticValidator checker(validator.schema());
+      tovrel::validator::SemanticValidator checker(validator.index());
       checker.validate_regular_query(query);
       sink += checker.diagnostics.size();
     });

@@ -26,7 +26,7 @@ ValidationResult Tovrel::validate(std::string_view query) const {
     return result;
   }
 
-  SemanticValidator checker(schema_);
+  SemanticValidator checker(index());
   // A standalone procedure call is not checked (and no parse produces one).
   if (const auto* regular = std::get_if<ast::CypherQuery::Regular>(&parsed->node)) {
     checker.validate_regular_query(regular->query);

@@ -222,21 +222,19 @@ void SemanticValidator::validate_property_access(std::string_view variable,
   if (!entry) return;  // reported as unbound by the variable check
   // Recording findings never changes the scope, so the entry stays valid.
   for (std::string_view name : entry->names) {
-    if (const PropertySet* props = schema_.find_node(name)) {
+    if (const SchemaIndex::Owner* node = index_.node(name)) {
       for (const std::string& key : keys) {
-        if (props->contains(key)) continue;
-        auto candidates = schema_.node_properties(name);
-        NameFix fix = property_fix(key, candidates);
+        if (index_.has_property(*node, key)) continue;
+        NameFix fix = property_fix(key, index_.properties(*node));
         push_error(DiagnosticCode::UnknownNodePropertyOnVar,
                    format_message(DiagnosticCode::UnknownNodePropertyOnVar,
                                   {key, variable, name, fix.suffix}),
                    std::move(fix.suggestion));
       }
-    } else if (const RelationshipDef* rel = schema_.find_rel(name)) {
+    } else if (const SchemaIndex::Owner* rel = index_.rel(name)) {
       for (const std::string& key : keys) {
-        if (rel->properties.contains(key)) continue;
-        auto candidates = schema_.rel_properties(name);
-        NameFix fix = property_fix(key, candidates);
+        if (index_.has_property(*rel, key)) continue;
+        NameFix fix = property_fix(key, index_.properties(*rel));
         push_error(DiagnosticCode::UnknownRelPropertyOnVar,
                    format_message(DiagnosticCode::UnknownRelPropertyOnVar,
                                   {key, variable, name, fix.suffix}),

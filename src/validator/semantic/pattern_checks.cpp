@@ -36,8 +36,8 @@ void SemanticValidator::validate_element(const ast::PatternElement& element) {
 
 void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
   for (const std::string& label : node.labels) {
-    if (schema_.has_node_label(label)) continue;
-    NameFix fix = label_fix(label, node_labels());
+    if (index_.node(label)) continue;
+    NameFix fix = label_fix(label, index_.node_labels());
     push_error(DiagnosticCode::UnknownNodeLabel,
                format_message(DiagnosticCode::UnknownNodeLabel, {label, fix.suffix}),
                std::move(fix.suggestion));
@@ -46,10 +46,10 @@ void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
   if (!map || node.labels.empty()) return;
   for (const ast::MapEntry& entry : *map) {
     for (const std::string& label : node.labels) {
-      const PropertySet* props = schema_.find_node(label);
-      if (!props || props->contains(entry.key)) continue;  // unknown labels: already E201
-      auto candidates = schema_.node_properties(label);
-      NameFix fix = property_fix(entry.key, candidates);
+      const SchemaIndex::Owner* owner = index_.node(label);
+      // Unknown labels were reported above.
+      if (!owner || index_.has_property(*owner, entry.key)) continue;
+      NameFix fix = property_fix(entry.key, index_.properties(*owner));
       push_error(DiagnosticCode::UnknownNodeProperty,
                  format_message(DiagnosticCode::UnknownNodeProperty,
                                 {entry.key, label, fix.suffix}),
@@ -63,19 +63,19 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     std::span<const std::string> after) {
   const ast::ExprMap* map = inline_map(relationship.properties);
   for (const std::string& type : relationship.types) {
-    const RelationshipDef* def = schema_.find_rel(type);
-    if (!def) {
-      NameFix fix = label_fix(type, rel_types());
+    const SchemaIndex::Owner* owner = index_.rel(type);
+    if (!owner) {
+      NameFix fix = label_fix(type, index_.rel_types());
       push_error(DiagnosticCode::UnknownRelType,
                  format_message(DiagnosticCode::UnknownRelType, {type, fix.suffix}),
                  std::move(fix.suggestion));
       continue;
     }
+    const RelationshipDef* def = owner->rel;
     if (map) {
       for (const ast::MapEntry& entry : *map) {
-        if (def->properties.contains(entry.key)) continue;
-        auto candidates = schema_.rel_properties(type);
-        NameFix fix = property_fix(entry.key, candidates);
+        if (index_.has_property(*owner, entry.key)) continue;
+        NameFix fix = property_fix(entry.key, index_.properties(*owner));
         push_error(DiagnosticCode::UnknownRelProperty,
                    format_message(DiagnosticCode::UnknownRelProperty,
                                   {entry.key, type, fix.suffix}),
@@ -103,9 +103,9 @@ void SemanticValidator::check_endpoint_label(std::span<const std::string> labels
                                              std::string_view type) {
   if (labels.empty()) return;
   if (std::find(labels.begin(), labels.end(), expected) != labels.end()) return;
-  if (schema_.nodes.empty()) return;
+  if (!index_.has_nodes()) return;
   const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {
-    return schema_.has_node_label(l);
+    return index_.node(l) != nullptr;
   });
   if (!any_declared) return;  // undeclared labels are reported as such
   std::string list;

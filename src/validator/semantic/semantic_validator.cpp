@@ -28,16 +28,6 @@ void SemanticValidator::push_warning(DiagnosticCode code, std::string message) {
       ValidationDiagnostic{code, Severity::Warning, std::move(message), std::nullopt, std::nullopt});
 }
 
-std::span<const std::string_view> SemanticValidator::node_labels() {
-  if (!node_labels_) node_labels_ = schema_.node_labels();
-  return *node_labels_;
-}
-
-std::span<const std::string_view> SemanticValidator::rel_types() {
-  if (!rel_types_) rel_types_ = schema_.rel_types();
-  return *rel_types_;
-}
-
 // -------------------------------------------------------------- scope filling
 
 void SemanticValidator::collect_node_bindings(const ast::NodePattern& node) {
@@ -212,8 +202,8 @@ void SemanticValidator::validate_call_subquery(const ast::RegularQuery& query) {
 void SemanticValidator::check_set_remove_labels(DiagnosticCode code,
                                                 std::span<const std::string> labels) {
   for (const std::string& label : labels) {
-    if (schema_.has_node_label(label)) continue;
-    NameFix fix = label_fix(label, node_labels());
+    if (index_.node(label)) continue;
+    NameFix fix = label_fix(label, index_.node_labels());
     push_error(code, format_message(code, {label, fix.suffix}), std::move(fix.suggestion));
   }
 }

@@ -2,8 +2,8 @@
 // The per-query semantic checker: walks one syntax tree against a schema,
 // keeping the variable scope, and records every finding in order.
 //
-// A validator borrows the schema and the tree; both must outlive it. The
-// scope and every name it records are views into the tree.
+// A validator borrows the schema index (or the schema it indexes itself) and
+// the tree; both must outlive it. The scope and every name it records are views into the tree.
 
 #include <optional>
 #include <span>
@@ -14,13 +14,17 @@
 #include "diagnostics.h"
 #include "parser/ast.h"
 #include "schema.h"
+#include "validator/semantic/schema_index.h"
 #include "validator/semantic/scope.h"
 
 namespace tovrel::validator {
 
 class SemanticValidator {
  public:
-  explicit SemanticValidator(const Schema& schema) : schema_(schema) {}
+  explicit SemanticValidator(const SchemaIndex& index) : index_(index) {}
+  // Builds an index of its own: for a single walk, where none is at hand.
+  explicit SemanticValidator(const Schema& schema)
+      : own_index_(std::in_place, schema), index_(*own_index_) {}
 
   // Walks a query with its UNION branches on the current scope.
   void validate_regular_query(const ast::RegularQuery& query);
@@ -37,10 +41,6 @@ class SemanticValidator {
   // Recording.
   void push_error(DiagnosticCode code, std::string message, std::optional<Suggestion> suggestion);
   void push_warning(DiagnosticCode code, std::string message);
-
-  // Suggestion candidates, taken from the schema on first use.
-  std::span<const std::string_view> node_labels();
-  std::span<const std::string_view> rel_types();
 
   // Scope filling; these report nothing.
   void collect_reading_bindings(const ast::ReadingClause& clause);
@@ -87,10 +87,9 @@ class SemanticValidator {
   void check_match_complexity(const ast::ReadingClause::Match& match);
   void check_cartesian_product(std::span<const ast::PatternPart> parts);
 
-  const Schema& schema_;
+  std::optional<SchemaIndex> own_index_;
+  const SchemaIndex& index_;
   Scope scope_;
-  std::optional<std::vector<std::string_view>> node_labels_;
-  std::optional<std::vector<std::string_view>> rel_types_;
 };
 
 }  // namespace tovrel::validator

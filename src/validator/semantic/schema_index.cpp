@@ -1,0 +1,71 @@
+#include "validator/semantic/schema_index.h"
+
+#include <cstring>
+
+namespace tovrel::validator {
+
+std::uint64_t SchemaIndex::hash(std::uint32_t space, std::string_view name) {
+  // Eight bytes at a time through a multiply-and-fold mix; the space and the
+  // length go in first so that equal names in different spaces part at once.
+  std::uint64_t h = (std::uint64_t{space} << 32 | name.size()) * 0x9E3779B97F4A7C15ULL;
+  const char* p = name.data();
+  std::size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+  return h ^ (h >> 29);
+}
+
+const SchemaIndex::Slot* SchemaIndex::find(std::uint32_t space, std::string_view name) const {
+  for (std::size_t i = hash(space, name) & mask_;; i = (i + 1) & mask_) {
+    const Slot& s = slots_[i];
+    if (s.space == kEmpty) return nullptr;
+    if (s.space == space && s.name == name) return &s;
+  }
+}
+
+void SchemaIndex::insert(std::uint32_t space, std::string_view name, std::uint32_t value) {
+  std::size_t i = hash(space, name) & mask_;
+  while (slots_[i].space != kEmpty) i = (i + 1) & mask_;
+  slots_[i] = Slot{name, space, value};
+}
+
+SchemaIndex::SchemaIndex(const Schema& schema) {
+  const std::size_t owners = schema.nodes.size() + schema.relationships.size();
+  std::size_t entries = owners;
+  for (const auto& [label, props] : schema.nodes) entries += props.size();
+  for (const auto& [type, def] : schema.relationships) entries += def.properties.size();
+  std::size_t size = 16;
+  while (size < 2 * entries) size *= 2;
+  slots_.resize(size);
+  mask_ = size - 1;
+
+  names_.reserve(owners);
+  owners_.reserve(owners);
+  properties_.reserve(entries - owners);
+  // Map keys are unique, so every name goes into its space once.
+  auto add_owner = [&](std::uint32_t space, std::string_view name, const PropertySet& props,
+                       const RelationshipDef* rel) {
+    const auto id = static_cast<std::uint32_t>(owners_.size());
+    const auto own_space = kFirstProperties + id;
+    owners_.push_back(Owner{rel, static_cast<std::uint32_t>(properties_.size()),
+                            static_cast<std::uint32_t>(props.size()), own_space});
+    names_.push_back(name);
+    insert(space, name, id);
+    for (const std::string& p : props) {
+      properties_.push_back(p);
+      insert(own_space, p, 0);
+    }
+  };
+  for (const auto& [label, props] : schema.nodes) add_owner(kLabels, label, props, nullptr);
+  node_count_ = names_.size();
+  for (const auto& [type, def] : schema.relationships) add_owner(kTypes, type, def.properties, &def);
+}
+
+}  // namespace tovrel::validator

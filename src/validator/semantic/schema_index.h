@@ -1,0 +1,75 @@
+#pragma once
+// The schema as the semantic checks read it: every label, relationship type
+// and property name in one open-addressing hash table, and the sorted name
+// lists the suggestions search, built once per schema.
+//
+// An index holds views into the schema it was built from, which must outlive
+// it and stay where it is.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "schema.h"
+
+namespace tovrel::validator {
+
+class SchemaIndex {
+ public:
+  // A declared label or relationship type.
+  struct Owner {
+    const RelationshipDef* rel;  // relationship types only
+    std::uint32_t first;         // its property names: properties_[first, first + count)
+    std::uint32_t count;
+    std::uint32_t space;         // the table space of its property names
+  };
+
+  explicit SchemaIndex(const Schema& schema);
+
+  // nullptr when not declared.
+  const Owner* node(std::string_view label) const { return owner(kLabels, label); }
+  const Owner* rel(std::string_view type) const { return owner(kTypes, type); }
+  bool has_property(const Owner& owner, std::string_view key) const {
+    return find(owner.space, key) != nullptr;
+  }
+
+  // Sorted by bytes, as the schema lists them.
+  std::span<const std::string_view> node_labels() const { return {names_.data(), node_count_}; }
+  std::span<const std::string_view> rel_types() const {
+    return {names_.data() + node_count_, names_.size() - node_count_};
+  }
+  std::span<const std::string_view> properties(const Owner& owner) const {
+    return {properties_.data() + owner.first, owner.count};
+  }
+  bool has_nodes() const { return node_count_ != 0; }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0;
+  static constexpr std::uint32_t kLabels = 1;
+  static constexpr std::uint32_t kTypes = 2;
+  static constexpr std::uint32_t kFirstProperties = 3;  // then one space per owner
+
+  struct Slot {
+    std::string_view name;
+    std::uint32_t space = kEmpty;
+    std::uint32_t value = 0;  // labels and types: the index into owners_
+  };
+
+  static std::uint64_t hash(std::uint32_t space, std::string_view name);
+  const Slot* find(std::uint32_t space, std::string_view name) const;
+  const Owner* owner(std::uint32_t space, std::string_view name) const {
+    const Slot* s = find(space, name);
+    return s ? &owners_[s->value] : nullptr;
+  }
+  void insert(std::uint32_t space, std::string_view name, std::uint32_t value);
+
+  std::vector<std::string_view> names_;       // labels, then types
+  std::size_t node_count_ = 0;
+  std::vector<std::string_view> properties_;  // each owner's, one run after another
+  std::vector<Owner> owners_;                 // labels, then types
+  std::vector<Slot> slots_;                   // a power of two, at most half full
+  std::size_t mask_ = 0;
+};
+
+}  // namespace tovrel::validator
