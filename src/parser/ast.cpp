@@ -62,28 +62,25 @@ bool is_chain_link(const Expr& e) noexcept {
 
 }  // namespace
 
+namespace {
+
+// How many chain links a release descends by plain recursion before the rest
+// of the chain goes onto a work list. Ordinary expressions are far shallower,
+// so they are freed without setting one up.
+constexpr unsigned kReleaseRecursion = 16;
+
+}  // namespace
+
 void BoxOps<Expr>::release(std::unique_ptr<Expr>& root) noexcept {
   if (!is_chain_link(*root)) {
     root.reset();
     return;
   }
-  WorkList<std::unique_ptr<Expr>, 16> work;
-  work.push(std::move(root));
-  while (!work.empty()) {
-    std::unique_ptr<Expr> e = work.pop();
-    // Detach the chain's boxed children before the node goes, so that its
-    // own destruction does not descend into them.
+  // Calls `take` on each boxed child of the chain link `e`.
+  auto each_link = [](Expr& e, auto&& take) {
     std::visit(
         [&](auto& n) {
           using T = std::decay_t<decltype(n)>;
-          auto take = [&](Box<Expr>& b) {
-            if (!b.p_) return;
-            try {
-              work.push(std::move(b.p_));
-            } catch (...) {
-              // Out of memory for the work list: fall back to recursion.
-            }
-          };
           if constexpr (kIsBinary<T>) {
             take(n.left);
             take(n.right);
@@ -100,9 +97,38 @@ void BoxOps<Expr>::release(std::unique_ptr<Expr>& root) noexcept {
             if (n.end) take(*n.end);
           }
         },
-        e->node);
-    e.reset();
-  }
+        e.node);
+  };
+  // Frees the chain link `p` and the chains below it, each child before its
+  // parent so that the parent's own destruction finds its boxes empty.
+  auto iterative = [&](std::unique_ptr<Expr>& p) {
+    WorkList<std::unique_ptr<Expr>, 16> work;
+    work.push(std::move(p));
+    while (!work.empty()) {
+      std::unique_ptr<Expr> e = work.pop();
+      // Detach the chain's boxed children before the node goes, so that its
+      // own destruction does not descend into them.
+      each_link(*e, [&](Box<Expr>& b) {
+        if (!b.p_) return;
+        try {
+          work.push(std::move(b.p_));
+        } catch (...) {
+          // Out of memory for the work list: fall back to recursion.
+        }
+      });
+      e.reset();
+    }
+  };
+  auto recursive = [&](auto& self, std::unique_ptr<Expr>& p, unsigned budget) -> void {
+    each_link(*p, [&](Box<Expr>& b) {
+      if (!b.p_) return;
+      if (!is_chain_link(*b.p_)) b.p_.reset();
+      else if (budget == 0) iterative(b.p_);
+      else self(self, b.p_, budget - 1);
+    });
+    p.reset();
+  };
+  recursive(recursive, root, kReleaseRecursion);
 }
 
 std::unique_ptr<Expr> BoxOps<Expr>::clone(const Expr& root) {

@@ -214,47 +214,47 @@ Failure postfix_into(Node node, Expr& out) {
   return std::nullopt;
 }
 
-// How a level passes its single child through: never, always, when the child
-// is not the level's keyword, or when it is the one operand rule of the level.
-enum class Pass : std::uint8_t { Never, Always, UnlessChild, IfChild };
-struct PassRule {
-  Pass pass = Pass::Never;
-  Rule child = kNoRule;
-};
-
-constexpr std::array<PassRule, parser::kRuleCount> make_pass_table() {
-  std::array<PassRule, parser::kRuleCount> t{};
-  for (Rule r : {Rule::expression, Rule::comparison_expr, Rule::add_sub_expr, Rule::mul_div_expr,
-                 Rule::mod_expr, Rule::power_expr})
-    t[static_cast<std::size_t>(r)] = {Pass::Always, kNoRule};
-  t[static_cast<std::size_t>(Rule::or_expr)] = {Pass::UnlessChild, Rule::or_kw};
-  t[static_cast<std::size_t>(Rule::xor_expr)] = {Pass::UnlessChild, Rule::xor_kw};
-  t[static_cast<std::size_t>(Rule::and_expr)] = {Pass::UnlessChild, Rule::and_kw};
-  t[static_cast<std::size_t>(Rule::not_expr)] = {Pass::IfChild, Rule::comparison_expr};
-  // A unary level passes its operand only without a leading minus (tested below).
-  t[static_cast<std::size_t>(Rule::unary_expr)] = {Pass::IfChild, Rule::postfix_expr};
+// The levels an operand goes down, from the top to the postfix level, and
+// each rule's place among them (kNotALevel for other rules).
+constexpr Rule kLevels[] = {Rule::expression,   Rule::or_expr,      Rule::xor_expr,
+                            Rule::and_expr,     Rule::not_expr,     Rule::comparison_expr,
+                            Rule::add_sub_expr, Rule::mul_div_expr, Rule::mod_expr,
+                            Rule::power_expr,   Rule::unary_expr,   Rule::postfix_expr};
+constexpr std::uint32_t kPostfixLevel = std::size(kLevels) - 1;
+constexpr std::uint8_t kNotALevel = 0xFF;
+constexpr std::array<std::uint8_t, parser::kRuleCount> make_level_table() {
+  std::array<std::uint8_t, parser::kRuleCount> t{};
+  for (std::uint8_t& l : t) l = kNotALevel;
+  for (std::size_t k = 0; k < std::size(kLevels); ++k)
+    t[static_cast<std::size_t>(kLevels[k])] = static_cast<std::uint8_t>(k);
   return t;
 }
-constexpr std::array<PassRule, parser::kRuleCount> kPassTable = make_pass_table();
+constexpr std::array<std::uint8_t, parser::kRuleCount> kLevelOf = make_level_table();
 
 // Skips the run of levels that only pass their single operand through (most
-// operands go down eleven of them), reading the node array directly.
+// operands go down eleven of them), reading the node array directly. A level
+// with exactly one child shares its `next` with that child, so the whole run
+// shares the `next` of its top; and each level's child is the level below.
+// The walk stops at the first node that breaks either, or at a unary level
+// with a minus; expression_into goes on from there level by level.
 Node skip_pass_through(Node node) {
   const parser::RuleNode* nodes = node.tree()->nodes().data();
-  const std::string_view src = node.source();
-  std::uint32_t i = node.index();
-  for (;;) {
-    const parser::RuleNode& n = nodes[i];
-    if (n.next <= i + 1 || nodes[i + 1].next != n.next) break;  // not exactly one child
-    const PassRule p = kPassTable[static_cast<std::size_t>(n.rule)];
-    const Rule child = nodes[i + 1].rule;
-    if (p.pass == Pass::Never) break;
-    if (p.pass == Pass::UnlessChild && child == p.child) break;
-    if (p.pass == Pass::IfChild) {
-      if (child != p.child) break;
-      if (n.rule == Rule::unary_expr && n.end > n.start && src[n.start] == '-') break;
-    }
-    ++i;
+  const std::uint32_t top = node.index();
+  const std::uint32_t end = nodes[top].next;
+  const std::uint32_t level = kLevelOf[static_cast<std::size_t>(nodes[top].rule)];
+  if (level >= kPostfixLevel) return node;
+  // Nodes top+1 ... top+steps would hold the levels below, down to postfix;
+  // all of them lie inside the subtree when the run can be complete.
+  const std::uint32_t steps = kPostfixLevel - level;
+  if (end - top <= steps) return node;
+  const Rule* below = &kLevels[level + 1];
+  std::uint32_t k = 0;
+  while (k < steps && nodes[top + 1 + k].next == end && nodes[top + 1 + k].rule == below[k]) ++k;
+  std::uint32_t i = top + k;
+  // A unary level passes its operand only without a leading minus.
+  if (nodes[i].rule == Rule::postfix_expr && i > top) {
+    const parser::RuleNode& unary = nodes[i - 1];
+    if (unary.end > unary.start && node.source()[unary.start] == '-') --i;
   }
   return Node(node.tree(), i);
 }
