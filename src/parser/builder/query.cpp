@@ -237,7 +237,9 @@ Result<T> built(Node node, F into) {
 
 }  // namespace
 
-Result<ast::CypherQuery> build_query(Node node) {
+namespace {
+
+Failure query_into(Node node, ast::CypherQuery& out) {
   const Node statement = node.first_child();
   if (!statement.valid()) return fail("Empty query");
   if (statement.rule() != Rule::statement) {
@@ -247,16 +249,24 @@ Result<ast::CypherQuery> build_query(Node node) {
   if (!inner.valid()) return fail("Empty statement");
   if (inner.rule() == Rule::standalone_call) {
     TOVREL_TRY(call, build_call_clause(inner));
-    return ast::CypherQuery{ast::CypherQuery::StandaloneCall{
-        std::move(call.procedure), std::move(call.arguments), std::move(call.yield_items)}};
+    out.node.emplace<ast::CypherQuery::StandaloneCall>(ast::CypherQuery::StandaloneCall{
+        std::move(call.procedure), std::move(call.arguments), std::move(call.yield_items)});
+    return std::nullopt;
   }
   if (inner.rule() == Rule::regular_query) {
-    Result<ast::CypherQuery> out(ast::CypherQuery{ast::CypherQuery::Regular{}});
-    auto& query = std::get<ast::CypherQuery::Regular>(out->node).query;
-    if (auto f = regular_query_into(inner, query)) return std::move(*f);
-    return out;
+    return regular_query_into(inner, std::get<ast::CypherQuery::Regular>(out.node).query);
   }
   return rule_error("Unknown statement type: ", inner.rule());
+}
+
+}  // namespace
+
+Result<ast::CypherQuery> build_query(Node node) {
+  // One result for every path, so that the query is built in the place it is
+  // returned in and never moved.
+  Result<ast::CypherQuery> out(ast::CypherQuery{ast::CypherQuery::Regular{}});
+  if (auto f = query_into(node, *out)) out = std::move(*f);
+  return out;
 }
 
 Result<ast::RegularQuery> build_regular_query(Node node) {
