@@ -248,8 +248,9 @@ Node skip_pass_through(Node node) {
   const std::uint32_t steps = kPostfixLevel - level;
   if (end - top <= steps) return node;
   const Rule* below = &kLevels[level + 1];
+  const parser::RuleNode* run = nodes + top + 1;
   std::uint32_t k = 0;
-  while (k < steps && nodes[top + 1 + k].next == end && nodes[top + 1 + k].rule == below[k]) ++k;
+  while (k < steps && run[k].next == end && run[k].rule == below[k]) ++k;
   std::uint32_t i = top + k;
   // A unary level passes its operand only without a leading minus.
   if (nodes[i].rule == Rule::postfix_expr && i > top) {

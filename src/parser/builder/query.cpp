@@ -150,6 +150,14 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
   if (!body.valid()) return fail("Empty single_query");
   if (body.rule() == Rule::single_part_query) {
     ast::SinglePartQuery& q = out.node.emplace<ast::SingleQuery::SinglePart>().query;
+    std::size_t reading = 0;
+    std::size_t updating = 0;
+    for (Node c : body.children()) {
+      reading += c.rule() == Rule::reading_clause ? 1 : 0;
+      updating += c.rule() == Rule::updating_clause ? 1 : 0;
+    }
+    q.reading_clauses.reserve(reading);
+    q.updating_clauses.reserve(updating);
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
