@@ -9,24 +9,61 @@
 
 namespace tovrel {
 
-std::string format_message(DiagnosticCode code, std::initializer_list<std::string_view> values) {
-  std::string_view tpl = diagnostic_info(code).message_template;
-  std::size_t total = tpl.size();
-  for (std::string_view v : values) total += v.size();
-  std::string out;
-  out.reserve(total);
-  const std::string_view* next = values.begin();
-  // Copy the literal runs between the "{}" holes whole.
-  for (std::size_t i = 0;;) {
+namespace {
+
+// A message template cut at its `{}` holes once, at compile time: the
+// literal runs around the holes, as offsets into the template.
+struct TemplateRuns {
+  static constexpr std::size_t kMaxHoles = 4;
+  std::array<std::uint16_t, kMaxHoles + 1> start{};
+  std::array<std::uint16_t, kMaxHoles + 1> size{};
+  std::uint16_t literal_bytes = 0;
+  std::uint8_t holes = 0;
+};
+
+constexpr TemplateRuns cut_template(std::string_view tpl) {
+  if (tpl.size() > 0xFFFF) throw "a message template is too long for its offsets";
+  TemplateRuns t;
+  std::size_t i = 0;
+  for (;;) {
     const std::size_t hole = tpl.find("{}", i);
-    if (hole == std::string_view::npos) {
-      out.append(tpl.substr(i));
-      return out;
-    }
-    out.append(tpl.substr(i, hole - i));
-    if (next != values.end()) out += *next++;
+    const std::size_t end = hole == std::string_view::npos ? tpl.size() : hole;
+    t.start[t.holes] = static_cast<std::uint16_t>(i);
+    t.size[t.holes] = static_cast<std::uint16_t>(end - i);
+    t.literal_bytes = static_cast<std::uint16_t>(t.literal_bytes + (end - i));
+    if (hole == std::string_view::npos) return t;
+    // More holes than runs to hold them stops the build here.
+    if (t.holes == TemplateRuns::kMaxHoles) throw "a message template has too many holes";
+    ++t.holes;
     i = hole + 2;
   }
+}
+
+constexpr auto kTemplateRuns = [] {
+  std::array<TemplateRuns, kDiagnosticCodeCount> runs{};
+  for (std::size_t c = 0; c < kDiagnosticCodeCount; ++c) {
+    runs[c] = cut_template(kDiagnosticTable[c].message_template);
+  }
+  return runs;
+}();
+
+}  // namespace
+
+std::string format_message(DiagnosticCode code, std::initializer_list<std::string_view> values) {
+  const std::string_view tpl = diagnostic_info(code).message_template;
+  const TemplateRuns& t = kTemplateRuns[static_cast<std::size_t>(code)];
+  // Values past the holes are ignored; holes past the values stay empty.
+  const std::size_t used = std::min<std::size_t>(t.holes, values.size());
+  std::size_t total = t.literal_bytes;
+  for (std::size_t k = 0; k < used; ++k) total += values.begin()[k].size();
+  std::string out;
+  out.reserve(total);
+  out.append(tpl.data() + t.start[0], t.size[0]);
+  for (std::size_t k = 0; k < t.holes; ++k) {
+    if (k < used) out.append(values.begin()[k]);
+    out.append(tpl.data() + t.start[k + 1], t.size[k + 1]);
+  }
+  return out;
 }
 
 namespace {

@@ -4,20 +4,47 @@
 
 namespace tovrel::validator {
 
+namespace {
+
+std::uint64_t load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+std::uint32_t load32(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+  h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+  return h ^ (h >> 32);
+}
+
+}  // namespace
+
 std::uint64_t SchemaIndex::hash(std::uint32_t space, std::string_view name) {
-  // Eight bytes at a time through a multiply-and-fold mix; the space and the
-  // length go in first so that equal names in different spaces part at once.
-  std::uint64_t h = (std::uint64_t{space} << 32 | name.size()) * 0x9E3779B97F4A7C15ULL;
+  // Every byte goes in, eight at a time through a multiply-and-fold mix. The
+  // last one to eight bytes are read as two overlapping loads (or three
+  // single bytes), which together with the length fix them exactly. The
+  // space and the length go in first, so equal names in different spaces
+  // part at once.
   const char* p = name.data();
-  std::size_t n = name.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 32;
+  const std::size_t n = name.size();
+  std::uint64_t h = (std::uint64_t{space} << 32 | n) * 0x9E3779B97F4A7C15ULL;
+  std::size_t rest = n;
+  for (; rest > 8; p += 8, rest -= 8) h = mix(h, load64(p));
+  std::uint64_t tail;
+  if (rest >= 4) {
+    tail = std::uint64_t{load32(p)} << 32 | load32(p + rest - 4);
+  } else if (rest > 0) {
+    const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+    tail = byte(p[0]) << 16 | byte(p[rest / 2]) << 8 | byte(p[rest - 1]);
+  } else {
+    tail = 0;
   }
-  std::uint64_t tail = 0;
-  for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
   return h ^ (h >> 29);
 }
