@@ -117,7 +117,7 @@ void lower_into(std::string& out, std::string_view in) {
   for (char& c : out) c = ascii_lower(c);
 }
 
-// The exact Levenshtein distance from one word of 1 to 64 bytes to any
+// The exact Levenshtein distance from one ASCII word of 1 to 64 bytes to any
 // number of candidates, by the bit-parallel method of Myers in Hyyro's form
 // for whole strings: one machine word holds a column of the distance table
 // as vertical +1/-1 differences, so each candidate byte costs a few word
@@ -126,33 +126,51 @@ class BitDistance {
  public:
   static constexpr std::size_t kMaxWord = 64;
 
-  // `word` must be 1 to kMaxWord bytes long.
+  // `word` must be ASCII and 1 to kMaxWord bytes long.
   explicit BitDistance(std::string_view word) : size_(word.size()) {
     peq_.fill(0);
     for (std::size_t i = 0; i < word.size(); ++i) {
-      peq_[static_cast<unsigned char>(word[i])] |= std::uint64_t{1} << i;
+      peq_[static_cast<unsigned char>(word[i]) & 0x7F] |= std::uint64_t{1} << i;
     }
   }
 
-  // The distance to `cand`, whose ASCII capitals are lowered on the way when
-  // `lower_ascii` is set.
-  std::size_t distance(std::string_view cand, bool lower_ascii) const {
+  // The distance to an ASCII candidate, its capitals lowered on the way;
+  // nullopt when the candidate is not ASCII after all.
+  std::optional<std::size_t> ascii_distance(std::string_view cand) const {
+    unsigned char seen = 0;
+    const std::size_t d = run(cand, [&](char raw) {
+      const auto c = static_cast<unsigned char>(raw);
+      seen |= c;
+      return peq_[static_cast<unsigned char>(ascii_lower(static_cast<char>(c & 0x7F)))];
+    });
+    if (seen & 0x80) return std::nullopt;
+    return d;
+  }
+
+  // The distance to any text, compared byte for byte as it is.
+  std::size_t distance(std::string_view text) const {
+    return run(text, [&](char raw) {
+      const auto c = static_cast<unsigned char>(raw);
+      // No byte of the word is above 0x7F.
+      return c < 0x80 ? peq_[c] : std::uint64_t{0};
+    });
+  }
+
+ private:
+  template <class Eq>
+  std::size_t run(std::string_view cand, Eq&& match_bits) const {
     const std::uint64_t last = std::uint64_t{1} << (size_ - 1);
     std::uint64_t pv = ~std::uint64_t{0};
     std::uint64_t mv = 0;
     std::size_t score = size_;
     for (char raw : cand) {
-      const char c = lower_ascii ? ascii_lower(raw) : raw;
-      const std::uint64_t eq = peq_[static_cast<unsigned char>(c)];
+      const std::uint64_t eq = match_bits(raw);
       const std::uint64_t xv = eq | mv;
       const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
       std::uint64_t ph = mv | ~(xh | pv);
       std::uint64_t mh = pv & xh;
-      if (ph & last) {
-        ++score;
-      } else if (mh & last) {
-        --score;
-      }
+      score += (ph & last) ? 1 : 0;
+      score -= (mh & last) ? 1 : 0;
       // The top row of the table grows by one per candidate byte.
       ph = (ph << 1) | 1;
       mh <<= 1;
@@ -162,8 +180,7 @@ class BitDistance {
     return score;
   }
 
- private:
-  std::array<std::uint64_t, 256> peq_;
+  std::array<std::uint64_t, 128> peq_;
   std::size_t size_;
 };
 
@@ -222,18 +239,16 @@ std::optional<std::string_view> closest_match(std::string_view word,
   for (std::string_view cand : candidates) {
     if (abs_diff(cand.size(), word.size()) > bound) continue;
     if (!bits) bits.emplace(std::string_view(lowered, word.size()));
-    std::size_t d;
-    if (is_ascii(cand)) {
-      d = bits->distance(cand, true);
-    } else {
+    std::optional<std::size_t> d = bits->ascii_distance(cand);
+    if (!d) {
       lower_into(lower_cand, cand);
       if (abs_diff(lower_cand.size(), word.size()) > bound) continue;
-      d = bits->distance(lower_cand, false);
+      d = bits->distance(lower_cand);
     }
-    if (d > bound) continue;
-    if (d == 0) return cand;
+    if (*d > bound) continue;
+    if (*d == 0) return cand;
     best = cand;
-    bound = d - 1;
+    bound = *d - 1;
   }
   return best;
 }

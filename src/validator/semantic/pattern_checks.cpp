@@ -18,6 +18,17 @@ const ast::ExprMap* inline_map(const std::optional<MapOrParam>& properties) {
   return m ? &m->entries : nullptr;
 }
 
+// Calls `f` with every variable a pattern part writes, in order.
+template <class F>
+void for_each_variable(const ast::PatternPart& part, F&& f) {
+  if (part.variable) f(std::string_view(*part.variable));
+  if (part.element.start.variable) f(std::string_view(*part.element.start.variable));
+  for (const auto& step : part.element.chain) {
+    if (step.relationship.variable) f(std::string_view(*step.relationship.variable));
+    if (step.node.variable) f(std::string_view(*step.node.variable));
+  }
+}
+
 }  // namespace
 
 void SemanticValidator::validate_pattern(std::span<const ast::PatternPart> parts) {
@@ -148,18 +159,10 @@ void SemanticValidator::check_cartesian_product(std::span<const ast::PatternPart
   // Only names written in this one pattern connect its parts.
   NameSet seen;
   bool first = true;
-  std::vector<std::string_view> names;
   for (const ast::PatternPart& part : parts) {
-    names.clear();
-    if (part.variable) names.push_back(*part.variable);
-    if (part.element.start.variable) names.push_back(*part.element.start.variable);
-    for (const auto& step : part.element.chain) {
-      if (step.relationship.variable) names.push_back(*step.relationship.variable);
-      if (step.node.variable) names.push_back(*step.node.variable);
-    }
     if (!first) {
-      const bool shared =
-          std::any_of(names.begin(), names.end(), [&](std::string_view n) { return seen.contains(n); });
+      bool shared = false;
+      for_each_variable(part, [&](std::string_view n) { shared = shared || seen.contains(n); });
       if (!shared) {
         push_warning(DiagnosticCode::CartesianProduct,
                      format_message(DiagnosticCode::CartesianProduct, {}));
@@ -167,7 +170,7 @@ void SemanticValidator::check_cartesian_product(std::span<const ast::PatternPart
       }
     }
     first = false;
-    for (std::string_view n : names) seen.insert(n);
+    for_each_variable(part, [&](std::string_view n) { seen.insert(n); });
   }
 }
 

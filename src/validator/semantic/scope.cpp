@@ -5,20 +5,9 @@
 
 namespace tovrel::validator {
 
-std::size_t Scope::index_of(std::string_view name) const {
-  if (entries_.size() >= kIndexFrom) {
-    auto it = index_.find(name);
-    return it == index_.end() ? npos : it->second;
-  }
-  // Variable names are short and mostly differ in their first byte, which
-  // is tested before the library comparison is called.
-  const std::size_t n = name.size();
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::string_view e = entries_[i].name;
-    if (e.size() != n) continue;
-    if (n == 0 || (e[0] == name[0] && e == name)) return i;
-  }
-  return npos;
+std::size_t Scope::indexed_position(std::string_view name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? npos : it->second;
 }
 
 void Scope::rebuild_index() {
@@ -111,9 +100,15 @@ void Scope::erase(std::string_view var) {
 void Scope::replace(Scope&& other) {
   if (recording()) {
     log_.push_back(Undo{Undo::Kind::Replaced, {}, {}, std::move(entries_), std::move(index_)});
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+  } else {
+    // The old entries' storage goes to `other`, emptied, for its next use.
+    entries_.swap(other.entries_);
+    index_.swap(other.index_);
   }
-  entries_ = std::move(other.entries_);
-  index_ = std::move(other.index_);
+  other.entries_.clear();
+  other.index_.clear();
 }
 
 void Scope::rollback(std::size_t mark) {

@@ -103,7 +103,8 @@ class Scope {
   // Binds a local variable unless it is bound already; true when it was added.
   bool bind_local(std::string_view var);
   void erase(std::string_view var);
-  // Replaces every binding by those of `other`.
+  // Replaces every binding by those of `other`, which is left empty (and may
+  // keep storage for reuse).
   void replace(Scope&& other);
   void clear() { replace(Scope()); }
 
@@ -136,7 +137,18 @@ class Scope {
     std::unordered_map<std::string_view, std::uint32_t> index;  // with its index
   };
 
-  std::size_t index_of(std::string_view name) const;
+  std::size_t index_of(std::string_view name) const {
+    if (entries_.size() >= kIndexFrom) return indexed_position(name);
+    // Variable names are short and mostly differ in their first byte, which
+    // is tested before the library comparison is called.
+    const std::size_t n = name.size();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const std::string_view e = entries_[i].name;
+      if (e.size() == n && (n == 0 || (e[0] == name[0] && e == name))) return i;
+    }
+    return npos;
+  }
+  std::size_t indexed_position(std::string_view name) const;
   Entry& raw_add(std::string_view var);
   void raw_erase(std::size_t i);
   void rebuild_index();

@@ -120,7 +120,9 @@ void SemanticValidator::validate_with_projection(const ast::WithClause& with) {
   // The projection becomes the scope. WITH * (no items) projects everything
   // bound so far, so the scope stays as it is.
   if (!with.items.empty()) {
-    Scope projected;
+    // Built in the spare scope, which the replacement leaves empty again,
+    // holding the storage of the scope it replaced for the next projection.
+    Scope& projected = spare_scope_;
     for (const ast::ReturnItem& item : with.items) {
       const auto* var = item.expression.get_if<ast::Expr::Variable>();
       if (!item.alias && !var) continue;

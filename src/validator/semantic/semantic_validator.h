@@ -90,6 +90,7 @@ class SemanticValidator {
   std::optional<SchemaIndex> own_index_;
   const SchemaIndex& index_;
   Scope scope_;
+  Scope spare_scope_;  // empty between WITH projections
 };
 
 }  // namespace tovrel::validator
