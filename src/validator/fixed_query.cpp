@@ -23,20 +23,21 @@ struct PairHash {
   }
 };
 
-// Replaces every non-overlapping occurrence of `from`, scanning left to right.
-std::string replace_all(const std::string& text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
+// Replaces every non-overlapping occurrence of `from`, scanning left to right
+// from `hit`, the first one.
+void replace_all(std::string& text, std::string& out, std::size_t hit, std::string_view from,
+                 std::string_view to) {
+  out.clear();
+  out.reserve(text.size() + to.size());
   std::size_t pos = 0;
-  while (true) {
-    std::size_t hit = text.find(from, pos);
-    if (hit == std::string::npos) break;
+  do {
     out.append(text, pos, hit - pos);
     out += to;
     pos = hit + from.size();
-  }
+    hit = text.find(from, pos);
+  } while (hit != std::string::npos);
   out.append(text, pos, std::string::npos);
-  return out;
+  text.swap(out);
 }
 
 }  // namespace
@@ -77,12 +78,14 @@ std::optional<std::string> build_fixed_query(std::string_view query,
     std::stable_sort(pairs.begin(), pairs.end(), longer);
   }
   std::string text(query);
+  std::string scratch;  // the other of two buffers that take turns
   for (const Pair& p : pairs) {
     // An empty original would match between every pair of bytes; it names
     // nothing to replace.
     if (p.original.empty()) continue;
-    if (text.find(p.original) == std::string::npos) continue;
-    text = replace_all(text, p.original, p.replacement);
+    const std::size_t hit = text.find(p.original);
+    if (hit == std::string::npos) continue;
+    replace_all(text, scratch, hit, p.original, p.replacement);
   }
   return text;
 }
