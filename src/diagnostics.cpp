@@ -184,14 +184,19 @@ class BitDistance {
   std::size_t size_;
 };
 
-std::string did_you_mean(char sigil, std::string_view name) {
+// `parts` joined into one string, allocated once.
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::size_t total = 0;
+  for (std::string_view p : parts) total += p.size();
   std::string out;
-  out.reserve(16 + name.size());
-  out += ", did you mean ";
-  out += sigil;
-  out += name;
-  out += '?';
+  out.reserve(total);
+  for (std::string_view p : parts) out.append(p);
   return out;
+}
+
+std::string did_you_mean(char sigil, std::string_view name) {
+  const char sigil_text[1] = {sigil};
+  return concat({", did you mean ", std::string_view(sigil_text, 1), name, "?"});
 }
 
 // The search for any word, every candidate lowered into a buffer and
@@ -257,13 +262,9 @@ namespace {
 
 Suggestion make_label_suggestion(std::string_view word, std::string_view best) {
   Suggestion s;
-  s.original.reserve(word.size() + 1);
-  s.original += ':';
-  s.original += word;
-  s.replacement.reserve(best.size() + 1);
-  s.replacement += ':';
-  s.replacement += best;
-  s.description = "Replace " + s.original + " with " + s.replacement;
+  s.original = concat({":", word});
+  s.replacement = concat({":", best});
+  s.description = concat({"Replace ", s.original, " with ", s.replacement});
   return s;
 }
 
@@ -271,7 +272,7 @@ Suggestion make_property_suggestion(std::string_view word, std::string_view best
   Suggestion s;
   s.original = std::string(word);
   s.replacement = std::string(best);
-  s.description = "Replace property '" + s.original + "' with '" + s.replacement + "'";
+  s.description = concat({"Replace property '", word, "' with '", best, "'"});
   return s;
 }
 
