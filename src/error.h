@@ -35,6 +35,9 @@ class Result {
   Result(const T& value) : v_(std::in_place_index<0>, value) {}
   Result(E&& error) : v_(std::in_place_index<1>, std::move(error)) {}
   Result(const E& error) : v_(std::in_place_index<1>, error) {}
+  // A value made in place from `args`.
+  template <class... A>
+  explicit Result(std::in_place_t, A&&... args) : v_(std::in_place_index<0>, std::forward<A>(args)...) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }

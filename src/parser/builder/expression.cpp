@@ -377,7 +377,12 @@ Result<Expr> build_add_sub_expr(Node node) { return checked(node, detail::add_su
 Result<Expr> build_postfix_expr(Node node) { return checked(node, detail::postfix_unchecked); }
 
 std::optional<CypherError> fill_expression(Node node, Expr& out) {
-  if (auto too_deep = detail::check_expression_depth(node)) return too_deep;
+  // A subtree of no more nodes than the bound cannot exceed it: only larger
+  // ones are walked.
+  const std::uint32_t i = node.index();
+  if (node.tree()->at(i).next - i > detail::kMaxExpressionDepth) {
+    if (auto too_deep = detail::check_expression_depth(node)) return too_deep;
+  }
   return detail::expression_into(node, out);
 }
 

@@ -26,6 +26,16 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::int64_t read_integer_literal(std::string_view text) noexcept {
+  // Up to 18 decimal digits always fit; most literals are such.
+  if (!text.empty() && text.size() <= 18 && (text[0] != '0' || text.size() == 1)) {
+    std::uint64_t v = 0;
+    bool digits = true;
+    for (char c : text) {
+      digits = digits && is_digit(c);
+      v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (digits) return static_cast<std::int64_t>(v);
+  }
   int base = 10;
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o')) {
     base = text[1] == 'x' ? 16 : 8;

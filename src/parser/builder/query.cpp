@@ -272,7 +272,7 @@ Failure query_into(Node node, ast::CypherQuery& out) {
 Result<ast::CypherQuery> build_query(Node node) {
   // One result for every path, so that the query is built in the place it is
   // returned in and never moved.
-  Result<ast::CypherQuery> out(ast::CypherQuery{ast::CypherQuery::Regular{}});
+  Result<ast::CypherQuery> out(std::in_place);
   if (auto f = query_into(node, *out)) out = std::move(*f);
   return out;
 }
