@@ -37,8 +37,14 @@ std::pair<Node, Node> first_two(Node node) {
 using Failure = std::optional<CypherError>;
 
 Failure build_match(Node node, ast::ReadingClause& out) {
-  out.node = ast::ReadingClause::Match{};
-  auto& m = std::get<ast::ReadingClause::Match>(out.node);
+  // A clause made for filling already holds an empty MATCH; anything else is
+  // replaced.
+  auto* held = std::get_if<ast::ReadingClause::Match>(&out.node);
+  if (held == nullptr || held->optional || !held->pattern.parts.empty() || held->where_clause) {
+    out.node = ast::ReadingClause::Match{};
+    held = &std::get<ast::ReadingClause::Match>(out.node);
+  }
+  auto& m = *held;
   m.optional = begins_with_keyword(node, "OPTIONAL");
   bool has_pattern = false;
   for (Node c : node.children()) {

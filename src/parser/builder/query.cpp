@@ -149,7 +149,14 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
   const Node body = node.first_child();
   if (!body.valid()) return fail("Empty single_query");
   if (body.rule() == Rule::single_part_query) {
-    ast::SinglePartQuery& q = out.node.emplace<ast::SingleQuery::SinglePart>().query;
+    // A query made for filling already holds an empty single part; anything
+    // else is replaced.
+    auto* held = std::get_if<ast::SingleQuery::SinglePart>(&out.node);
+    if (held == nullptr || !held->query.reading_clauses.empty() ||
+        !held->query.updating_clauses.empty() || held->query.return_clause) {
+      held = &out.node.emplace<ast::SingleQuery::SinglePart>();
+    }
+    ast::SinglePartQuery& q = held->query;
     std::size_t reading = 0;
     std::size_t updating = 0;
     for (Node c : body.children()) {
@@ -161,7 +168,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_CHECK(fill_reading_clause(c, q.reading_clauses.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
+          TOVREL_CHECK(fill_reading_clause(c, q.reading_clauses.emplace_back(ast::ReadingClause::Match{})));
           break;
         case Rule::updating_clause:
           TOVREL_FILL_BACK(q.updating_clauses, build_updating_clause(c));
@@ -184,7 +191,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_CHECK(fill_reading_clause(c, reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
+          TOVREL_CHECK(fill_reading_clause(c, reading.emplace_back(ast::ReadingClause::Match{})));
           break;
         case Rule::updating_clause:
           TOVREL_FILL_BACK(updating, build_updating_clause(c));
