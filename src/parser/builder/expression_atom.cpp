@@ -19,24 +19,26 @@ namespace detail {
 
 namespace {
 
+using Failure = std::optional<CypherError>;
+
 CypherError fail(const char* message) { return CypherError::parse(message); }
 
 // The text of the node up to its end, for keyword tests that must not read
 // past it.
 std::string_view source_upto(Node node) { return node.source().substr(0, node.end()); }
 
-Result<Expr> build_function_call(Node node) {
+Failure function_call_into(Node node, Expr& out) {
   Node name = node.first_child();
   if (!name.valid()) return fail("Function missing name");
-  Expr::FunctionCall call;
-  call.name = std::string(name.text());
+  Expr::FunctionCall& call = out.node.emplace<Expr::FunctionCall>();
+  call.name.assign(name.text());
   call.distinct = false;
   Node first_arg;
   for (auto it = ++node.children().begin(); it != node.children().end(); ++it) {
     Node child = *it;
     if (child.rule() != Rule::expression) continue;
     if (!first_arg.valid()) first_arg = child;
-    if (auto f = expression_into(child, call.args.emplace_back())) return std::move(*f);
+    if (auto f = expression_into(child, call.args.emplace_back())) return f;
   }
   // DISTINCT stands between "(" and the first argument.
   const std::string_view src = source_upto(node);
@@ -45,7 +47,7 @@ Result<Expr> build_function_call(Node node) {
   constexpr std::string_view kDistinct = "DISTINCT";
   call.distinct = keyword_at(src, at, kDistinct) &&
                   (!first_arg.valid() || first_arg.start() >= at + kDistinct.size());
-  return Expr(std::move(call));
+  return std::nullopt;
 }
 
 Result<Expr> build_reduce_expression(Node node) {
@@ -241,7 +243,7 @@ std::optional<CypherError> atom_into(Node node, Expr& out) {
       out.node.emplace<Expr::CountStar>();
       return std::nullopt;
     case Rule::function_invocation:
-      return take(build_function_call(child));
+      return function_call_into(child, out);
     case Rule::reduce_expression:
       return take(build_reduce_expression(child));
     case Rule::shortest_path_call:
