@@ -18,6 +18,18 @@ std::uint32_t load32(const char* p) {
   return w;
 }
 
+// Whether two texts of the same size `n` are equal, for the short names of
+// a schema without a library call: the same overlapping loads as the hash.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
   h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
   return h ^ (h >> 32);
@@ -53,7 +65,10 @@ const SchemaIndex::Slot* SchemaIndex::find(std::uint32_t space, std::string_view
   for (std::size_t i = hash(space, name) & mask_;; i = (i + 1) & mask_) {
     const Slot& s = slots_[i];
     if (s.space == kEmpty) return nullptr;
-    if (s.space == space && s.name == name) return &s;
+    if (s.space == space && s.name.size() == name.size() &&
+        same_bytes(s.name.data(), name.data(), name.size())) {
+      return &s;
+    }
   }
 }
 
