@@ -4,7 +4,6 @@
 // it grows, so that patterns and projections with thousands of names stay
 // linear and the usual handful of names costs no allocation.
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 #include <unordered_set>
@@ -13,10 +12,14 @@ namespace tovrel::validator {
 
 class NameSet {
  public:
+  NameSet() {}  // the inline slots are written before they are read
+
   bool contains(std::string_view name) const {
     if (!large_.empty()) return large_.count(name) != 0;
     for (std::size_t i = 0; i < small_count_; ++i) {
-      if (small_[i] == name) return true;
+      if (small_size_[i] == name.size() && std::string_view(small_data_[i], small_size_[i]) == name) {
+        return true;
+      }
     }
     return false;
   }
@@ -24,17 +27,24 @@ class NameSet {
   bool insert(std::string_view name) {
     if (contains(name)) return false;
     if (large_.empty() && small_count_ < kSmall) {
-      small_[small_count_++] = name;
+      small_data_[small_count_] = name.data();
+      small_size_[small_count_] = name.size();
+      ++small_count_;
       return true;
     }
-    if (large_.empty()) large_.insert(small_.begin(), small_.begin() + small_count_);
+    if (large_.empty()) {
+      for (std::size_t i = 0; i < small_count_; ++i) large_.emplace(small_data_[i], small_size_[i]);
+    }
     large_.insert(name);
     return true;
   }
 
  private:
   static constexpr std::size_t kSmall = 16;
-  std::array<std::string_view, kSmall> small_;
+  // The first kSmall names, as plain arrays so that a new set costs nothing
+  // to set up.
+  const char* small_data_[kSmall];
+  std::size_t small_size_[kSmall];
   std::size_t small_count_ = 0;
   std::unordered_set<std::string_view> large_;
 };

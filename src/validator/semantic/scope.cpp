@@ -19,17 +19,26 @@ void Scope::rebuild_index() {
   }
 }
 
+void Scope::index_last() {
+  if (entries_.size() == kIndexFrom) {
+    rebuild_index();
+  } else {
+    index_.emplace(entries_.back().name, static_cast<std::uint32_t>(entries_.size() - 1));
+  }
+}
+
+void Scope::record_added(std::string_view var) {
+  log_.push_back(Undo{Undo::Kind::Added, var, {}, {}, {}});
+}
+
 Scope::Entry& Scope::raw_add(std::string_view var) {
   // Room for a typical query's variables at once rather than growing by doubling.
   if (entries_.capacity() == 0) entries_.reserve(8);
-  entries_.push_back(Entry{var, {}});
-  if (entries_.size() == kIndexFrom) {
-    rebuild_index();
-  } else if (entries_.size() > kIndexFrom) {
-    index_.emplace(var, static_cast<std::uint32_t>(entries_.size() - 1));
-  }
-  if (recording()) log_.push_back(Undo{Undo::Kind::Added, var, {}, {}, {}});
-  return entries_.back();
+  Entry& e = entries_.emplace_back();
+  e.name = var;
+  if (entries_.size() >= kIndexFrom) index_last();
+  if (recording()) record_added(var);
+  return e;
 }
 
 void Scope::raw_erase(std::size_t i) {

@@ -150,6 +150,8 @@ class Scope {
   }
   std::size_t indexed_position(std::string_view name) const;
   Entry& raw_add(std::string_view var);
+  void index_last();  // adds the last entry to the index, building it at the threshold
+  void record_added(std::string_view var);
   void raw_erase(std::size_t i);
   void rebuild_index();
   bool recording() const { return open_ > 0; }

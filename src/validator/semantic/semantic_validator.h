@@ -39,7 +39,7 @@ class SemanticValidator {
 
  private:
   // Recording.
-  void push_error(DiagnosticCode code, std::string message, std::optional<Suggestion> suggestion);
+  void push_error(DiagnosticCode code, std::string message, std::optional<Suggestion>&& suggestion);
   void push_warning(DiagnosticCode code, std::string message);
 
   // Scope filling; these report nothing.
