@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "schema.h"
+#include "validator/semantic/bytes.h"
 #include "validator/semantic/schema_index.h"
 #include "validator/tovrel.h"
 
@@ -122,5 +123,23 @@ TEST(SchemaIndex, CopiedAndMovedValidatorsKeepTheirSchema) {
   for (const Tovrel* v : {&copy, &moved, &assigned, &original}) {
     EXPECT_EQ(v->validate(query).errors, expected);
     EXPECT_EQ(v->schema(), s);
+  }
+}
+
+TEST(SchemaIndex, ByteEqualitySeesADifferenceAtEveryPosition) {
+  // Every length through the word-load cases and past them, with one byte
+  // changed at each position in turn (and the top bit of a byte alone).
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string a(n, 'x');
+    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('a' + i % 26);
+    std::string b = a;
+    EXPECT_TRUE(tovrel::validator::bytes::same(a.data(), b.data(), n)) << n;
+    for (std::size_t k = 0; k < n; ++k) {
+      for (char flip : {'\x01', '\x80'}) {
+        b = a;
+        b[k] = static_cast<char>(b[k] ^ flip);
+        EXPECT_FALSE(tovrel::validator::bytes::same(a.data(), b.data(), n)) << n << " at " << k;
+      }
+    }
   }
 }

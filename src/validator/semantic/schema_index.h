@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "schema.h"
+#include "validator/semantic/bytes.h"
 
 namespace tovrel::validator {
 
@@ -56,8 +57,41 @@ class SchemaIndex {
     std::uint32_t value = 0;  // labels and types: the index into owners_
   };
 
-  static std::uint64_t hash(std::uint32_t space, std::string_view name);
-  const Slot* find(std::uint32_t space, std::string_view name) const;
+  // Every byte goes in, eight at a time through a multiply-and-fold mix. The
+  // last one to eight bytes are read as two overlapping loads (or three
+  // single bytes), which together with the length fix them exactly. The
+  // space and the length go in first, so equal names in different spaces
+  // part at once.
+  static std::uint64_t hash(std::uint32_t space, std::string_view name) {
+    const char* p = name.data();
+    const std::size_t n = name.size();
+    std::uint64_t h = (std::uint64_t{space} << 32 | n) * 0x9E3779B97F4A7C15ULL;
+    std::size_t rest = n;
+    for (; rest > 8; p += 8, rest -= 8) {
+      h = (h ^ bytes::load64(p)) * 0xFF51AFD7ED558CCDULL;
+      h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    if (rest >= 4) {
+      tail = std::uint64_t{bytes::load32(p)} << 32 | bytes::load32(p + rest - 4);
+    } else if (rest > 0) {
+      const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+      tail = byte(p[0]) << 16 | byte(p[rest / 2]) << 8 | byte(p[rest - 1]);
+    }
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 29);
+  }
+
+  const Slot* find(std::uint32_t space, std::string_view name) const {
+    for (std::size_t i = hash(space, name) & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.space == kEmpty) return nullptr;
+      if (s.space == space && s.name.size() == name.size() &&
+          bytes::same(s.name.data(), name.data(), name.size())) {
+        return &s;
+      }
+    }
+  }
   const Owner* owner(std::uint32_t space, std::string_view name) const {
     const Slot* s = find(space, name);
     return s ? &owners_[s->value] : nullptr;

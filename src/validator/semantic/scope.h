@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "validator/semantic/bytes.h"
+
 namespace tovrel::validator {
 
 // The labels or types of one variable. Nearly every variable has at most
@@ -140,11 +142,13 @@ class Scope {
   std::size_t index_of(std::string_view name) const {
     if (entries_.size() >= kIndexFrom) return indexed_position(name);
     // Variable names are short and mostly differ in their first byte, which
-    // is tested before the library comparison is called.
+    // is tested first.
     const std::size_t n = name.size();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const std::string_view e = entries_[i].name;
-      if (e.size() == n && (n == 0 || (e[0] == name[0] && e == name))) return i;
+      if (e.size() == n && (n == 0 || (e[0] == name[0] && bytes::same(e.data(), name.data(), n)))) {
+        return i;
+      }
     }
     return npos;
   }
