@@ -32,7 +32,7 @@ class Compiled {
 
   template <std::size_t... R>
   static constexpr auto table(std::index_sequence<R...>) {
-    return std::array<bool (Compiled::*)(), sizeof...(R)>{&Compiled::invoke<R>...};
+    return std::array<bool (Compiled::*)(), sizeof...(R)>{&Compiled::invoke<R, false>...};
   }
 
   static constexpr bool only_literals(const Expr& choice) {
@@ -68,10 +68,13 @@ class Compiled {
     return m.pos_ < m.n_ && set.has(static_cast<unsigned char>(m.s_[m.pos_]));
   }
 
-  template <std::size_t R>
+  // The template parameter A of the matching functions below is true inside
+  // an atomic rule: there nothing is skipped, no node is made and no attempt
+  // recorded, which the code then knows at compile time.
+  template <std::size_t R, bool A>
   bool invoke() {
-    if constexpr (!Record && G.remembered_of[R] != 0) return remembered<R>();
-    else return matched<R>();
+    if constexpr (!Record && G.remembered_of[R] != 0) return remembered<R, A>();
+    else return matched<R, A>();
   }
 
   // What a remembered rule did when invoked at offset `at`: a later
@@ -154,7 +157,7 @@ class Compiled {
   // matching again could not reach a limit: the work stays within the budget,
   // and the nesting, which is below the invocations made, within the depth
   // bound. Elsewhere the rule is matched again and stops where it would have.
-  template <std::size_t R>
+  template <std::size_t R, bool A>
   bool remembered() {
     constexpr Rule rule = static_cast<Rule>(R);
     constexpr bool atomic_rule = rule_kind(rule) != RuleKind::Normal;
@@ -165,9 +168,8 @@ class Compiled {
     const std::uint64_t bit = std::uint64_t{1} << (at % kSlots);
     Outcome& o = outcomes_[slot];
     // Inside an atomic rule nothing is counted; in a lookahead nothing is made.
-    const bool makes_node =
-        rule_kind(rule) != RuleKind::SilentAtomic && !m.atomic_ && m.mode_ == Engine::Mode::None;
-    if ((valid_[table] & bit) != 0 && o.at == at && (atomic_rule || o.atomic == m.atomic_) &&
+    const bool makes_node = rule_kind(rule) != RuleKind::SilentAtomic && !A && m.mode_ == Engine::Mode::None;
+    if ((valid_[table] & bit) != 0 && o.at == at && (atomic_rule || o.atomic == A) &&
         o.work <= m.limits_.max_work - m.work_ && o.work <= m.limits_.max_depth - m.depth_ &&
         (!o.ok || !makes_node || atomic_rule || (o.has_nodes && !o.in_place))) {
       m.work_ += o.work;
@@ -183,14 +185,13 @@ class Compiled {
     }
     const std::uint64_t work_before = m.work_;
     const std::uint32_t base = m.nodes_.size();
-    const bool was_atomic = m.atomic_;
-    const bool ok = matched<R>();
+    const bool ok = matched<R, A>();
     if (m.stop_ != Stop::None || m.work_ - work_before > UINT32_MAX) return ok;
     o.at = at;
     o.end = m.pos_;
     o.work = static_cast<std::uint32_t>(m.work_ - work_before);
     o.ok = ok;
-    o.atomic = was_atomic;
+    o.atomic = A;
     o.has_nodes = o.in_place = false;
     if constexpr (!atomic_rule) {
       if (ok && makes_node) {
@@ -205,7 +206,7 @@ class Compiled {
     return ok;
   }
 
-  template <std::size_t R>
+  template <std::size_t R, bool A>
   [[gnu::always_inline]] bool matched() {
     constexpr Rule rule = static_cast<Rule>(R);
     constexpr RuleKind kind = rule_kind(rule);
@@ -214,7 +215,7 @@ class Compiled {
     if (++m.work_ > m.limits_.max_work) return m.stop(Stop::Work);
     if (m.depth_ >= m.limits_.max_depth) return m.stop(Stop::Depth);
     const std::uint32_t at = m.pos_;
-    const bool counted = kind != RuleKind::SilentAtomic && !m.atomic_;
+    constexpr bool counted = kind != RuleKind::SilentAtomic && !A;
     const bool makes_node = counted && m.mode_ == Engine::Mode::None;
     std::size_t noted_pos = 0, noted_neg = 0;
     if constexpr (Record) {
@@ -225,12 +226,9 @@ class Compiled {
     }
     const auto index = m.nodes_.size();
     if (makes_node) m.nodes_.push(RuleNode{rule, at, at, 0});
-    const bool was_atomic = m.atomic_;
-    if constexpr (kind != RuleKind::Normal) m.atomic_ = true;
     ++m.depth_;
-    const bool ok = attempt<root>();
+    const bool ok = attempt<root, A || kind != RuleKind::Normal>();
     --m.depth_;
-    m.atomic_ = was_atomic;
     if (ok) {
       if (makes_node) {
         RuleNode& node = m.nodes_[index];
@@ -256,41 +254,39 @@ class Compiled {
 
   // Matches expression Id unless it cannot begin at the next byte (with the
   // same restriction as Engine::attempt while attempts are recorded).
-  template <std::uint16_t Id>
+  template <std::uint16_t Id, bool A>
   [[gnu::always_inline]] bool attempt() {
     static constexpr StartInfo start = G.start[Id];
     if constexpr (!start.nullable) {
       if (!next_in(start.first)) {
         if constexpr (!Record || !start.calls_rules) return false;
-        else if (m.atomic_) return false;
+        else if constexpr (A) return false;
       }
     }
-    return match<Id>();
+    return match<Id, A>();
   }
 
-  template <std::uint16_t Id, std::uint16_t K>
+  template <std::uint16_t Id, std::uint16_t K, bool A>
   [[gnu::always_inline]] bool seq_rest() {
     constexpr Expr e = G.exprs[Id];
     if constexpr (K == e.b) {
       return true;
     } else {
       constexpr std::uint16_t kid = G.kids[e.a + K];
-      if constexpr (!G.exprs[kid].glued) {
-        if (!m.atomic_) m.skip();
-      }
-      return attempt<kid>() && seq_rest<Id, K + 1>();
+      if constexpr (!G.exprs[kid].glued && !A) m.skip();
+      return attempt<kid, A>() && seq_rest<Id, K + 1, A>();
     }
   }
 
-  template <std::uint16_t Id, std::uint16_t K>
+  template <std::uint16_t Id, std::uint16_t K, bool A>
   bool choice_from() {
     constexpr Expr e = G.exprs[Id];
     if constexpr (K == e.b) {
       return false;
     } else {
-      if (attempt<G.kids[e.a + K]>()) return true;
+      if (attempt<G.kids[e.a + K], A>()) return true;
       if (m.stop_ != Stop::None) return false;
-      return choice_from<Id, K + 1>();
+      return choice_from<Id, K + 1, A>();
     }
   }
 
@@ -311,34 +307,36 @@ class Compiled {
 
   // The alternatives of choice Id from the K-th on among those in `can`; the
   // others would fail their start test in attempt().
-  template <std::uint16_t Id, std::uint16_t K>
+  template <std::uint16_t Id, std::uint16_t K, bool A>
   bool choice_among(std::uint64_t can) {
     constexpr Expr e = G.exprs[Id];
     if constexpr (K == e.b) {
       return false;
     } else {
       if ((can >> K) & 1) {
-        if (match<G.kids[e.a + K]>()) return true;
+        if (match<G.kids[e.a + K], A>()) return true;
         if (m.stop_ != Stop::None) return false;
       }
-      return choice_among<Id, K + 1>(can);
+      return choice_among<Id, K + 1, A>(can);
     }
   }
 
-  template <std::uint16_t Id>
+  template <std::uint16_t Id, bool A>
   [[gnu::always_inline]] bool match() {
     constexpr Expr e = G.exprs[Id];
     if constexpr (e.op == Op::Seq) {
-      if constexpr (G.word_set_of[Id] != 0) {
-        if (m.atomic_) return m.match_word(G, G.word_sets[G.word_set_of[Id] - 1]);
+      if constexpr (G.word_set_of[Id] != 0 && A) {
+        return m.match_word(G, G.word_sets[G.word_set_of[Id] - 1]);
+      } else {
+        const std::uint32_t start = m.pos_;
+        // Inside an atomic rule no node is made, so none is discarded.
+        const std::uint32_t nodes = A ? 0 : m.nodes_.size();
+        if (!attempt<G.kids[e.a], A>()) return false;
+        if (seq_rest<Id, 1, A>()) return true;
+        m.pos_ = start;
+        if constexpr (!A) discard(nodes);
+        return false;
       }
-      const std::uint32_t start = m.pos_;
-      const std::uint32_t nodes = m.nodes_.size();
-      if (!attempt<G.kids[e.a]>()) return false;
-      if (seq_rest<Id, 1>()) return true;
-      m.pos_ = start;
-      discard(nodes);
-      return false;
     } else if constexpr (e.op == Op::Choice) {
       if constexpr (G.dispatch_of[Id] != 0 && only_literals(e)) {
         // A list of words: only those that begin with the next byte are compared.
@@ -353,15 +351,15 @@ class Compiled {
         // begin with the next byte: test them all at once.
         static constexpr auto by_byte = alternatives_by_byte<Id>();
         const unsigned b = m.pos_ < m.n_ ? static_cast<unsigned char>(m.s_[m.pos_]) : 256u;
-        return choice_among<Id, 0>(by_byte[b]);
+        return choice_among<Id, 0, A>(by_byte[b]);
       } else {
-        return choice_from<Id, 0>();
+        return choice_from<Id, 0, A>();
       }
     } else if constexpr (e.op == Op::Opt) {
-      return attempt<e.a>() || m.stop_ == Stop::None;
+      return attempt<e.a, A>() || m.stop_ == Stop::None;
     } else if constexpr (e.op == Op::Star || e.op == Op::Plus) {
-      if constexpr (e.b == kRepeatClass) {
-        if (m.atomic_) {
+      if constexpr (e.b == kRepeatClass && A) {
+        {
           static constexpr auto in = byte_table(G.classes[G.exprs[e.a].a]);
           const char* const s = m.s_;
           const std::uint32_t n = m.n_;
@@ -374,8 +372,8 @@ class Compiled {
           return true;
         }
       }
-      if constexpr (e.op == Op::Star && e.b == kRepeatUntilLit) {
-        if (m.atomic_) {
+      if constexpr (e.op == Op::Star && e.b == kRepeatUntilLit && A) {
+        {
           constexpr Expr kid = G.exprs[e.a];
           constexpr Expr lit = G.exprs[G.exprs[G.kids[kid.a]].a];
           std::size_t found = std::string_view(m.s_, m.n_).find(G.literal(lit), m.pos_);
@@ -384,15 +382,15 @@ class Compiled {
         }
       }
       if constexpr (e.op == Op::Plus) {
-        if (!attempt<e.a>()) return false;
+        if (!attempt<e.a, A>()) return false;
         // e+ is e e*: the skip after the first e stays even when no second follows.
-        if (!m.atomic_) m.skip();
+        if constexpr (!A) m.skip();
       }
-      if (!attempt<e.a>()) return m.stop_ == Stop::None;
+      if (!attempt<e.a, A>()) return m.stop_ == Stop::None;
       for (;;) {
         const std::uint32_t before = m.pos_;
-        if (!m.atomic_) m.skip();
-        if (!attempt<e.a>()) {
+        if constexpr (!A) m.skip();
+        if (!attempt<e.a, A>()) {
           m.pos_ = before;
           return m.stop_ == Stop::None;
         }
@@ -405,7 +403,7 @@ class Compiled {
       else if (saved != Engine::Mode::Negative)
         m.mode_ = Engine::Mode::Positive;
       const std::uint32_t start = m.pos_;
-      const bool ok = attempt<e.a>();
+      const bool ok = attempt<e.a, A>();
       m.pos_ = start;
       m.mode_ = saved;
       if (m.stop_ != Stop::None) return false;
@@ -433,7 +431,7 @@ class Compiled {
       m.pos_ += char_length(m.s_, m.pos_, m.n_);
       return true;
     } else if constexpr (e.op == Op::Ref) {
-      return invoke<e.a>();
+      return invoke<e.a, A>();
     } else {
       static_assert(e.op == Op::Soi);
       return m.pos_ == 0;
