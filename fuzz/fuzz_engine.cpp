@@ -1,7 +1,9 @@
 // The generated matcher against the table interpreter on arbitrary text: both
 // must agree on the outcome, the rule tree, the work counted and where a limit
 // stopped them, under the parser's own limits and under tight ones (so the
-// paths that a limit cuts short are searched too).
+// paths that a limit cuts short are searched too); and, for a failing text, a
+// recording that starts noting at the furthest failure of the first pass must
+// report what a recording of every attempt does.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,6 +35,21 @@ void expect_same(std::string_view text, peg::Limits limits) {
       __builtin_trap();
 }
 
+void expect_same_recording(std::string_view text, peg::Limits limits) {
+  peg::Engine first(grammar(), text, limits, false);
+  if (peg::Compiled<kGrammar, false>(first).run(Rule::cypher) || first.stopped() != peg::Stop::None) return;
+  peg::Engine everything(grammar(), text, limits, true);
+  if (everything.run(Rule::cypher)) __builtin_trap();
+  peg::Engine noted(grammar(), text, limits, true);
+  noted.note_from(first.furthest_noted());
+  if (peg::Compiled<kGrammar, true>(noted).run(Rule::cypher)) __builtin_trap();
+  if (everything.stopped() != peg::Stop::None || noted.stopped() != peg::Stop::None) return;
+  if (first.furthest_noted() > everything.attempt_offset() ||
+      noted.attempt_offset() != everything.attempt_offset() || noted.positive() != everything.positive() ||
+      noted.negative() != everything.negative())
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expect_same(text, {kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()});
   expect_same(text, {depth, UINT64_MAX});
   expect_same(text, {kMaxRuleDepth, work});
+  expect_same_recording(text, {kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()});
   return 0;
 }

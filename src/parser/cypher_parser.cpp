@@ -75,6 +75,7 @@ Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view 
   if (text.size() > std::numeric_limits<std::uint32_t>::max() - 1)
     return make_grammar_error(text.substr(0, 0), 0, {}, {}, kLengthLimitMessage);
   const peg::Program& g = grammar();
+  std::uint32_t noted = 0;
   {
     // First pass without the bookkeeping of attempted rules: most texts parse.
     peg::Engine engine(g, text, limits_for(text.size()), false);
@@ -84,9 +85,15 @@ Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view 
           engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;
       return make_grammar_error(text, engine.stop_offset(), {}, {}, why);
     }
+    noted = engine.furthest_noted();
   }
   // The text fails: match it again, recording the attempts for the error.
+  // They are noted only at the furthest offset, which is no earlier than
+  // where the first pass noted one; before that, expressions that cannot
+  // begin with the next byte are skipped as in the first pass.
+  static_assert(peg::lookaheads_invoke_no_noted_rule(kGrammar));
   peg::Engine engine(g, text, limits_for(text.size()), true);
+  engine.note_from(noted);
   if (peg::Compiled<kGrammar, true>(engine).run(start)) return RuleTree(text, engine.take_nodes());
   if (engine.stopped() != peg::Stop::None) {
     std::string_view why =

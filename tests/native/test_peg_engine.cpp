@@ -179,16 +179,25 @@ TEST(PegCompiled, AgreesWithTheInterpreterOnTheCorpora) {
   }
 }
 
-TEST(PegCompiled, AgreesWithTheInterpreterOnRandomTexts) {
+// Texts of random pieces of queries, mostly failing ones.
+std::vector<std::string> random_texts(int count, unsigned seed) {
   const char* pieces[] = {"MATCH ", "(", ")", "-[", "]->", "<-", "--", ":", "n", "x", " ", "\n", "RETURN ",
                           "WITH ", "WHERE ", "{", "}", "[", "]", ",", "'", "`", "/*", "*/", "//", "$",
                           "1", ".5", "|", "=", "<", "+", "..", "IS ", "NOT ", "NULL", "CASE ", "WHEN ",
                           "THEN ", "END", "CALL ", "COUNT", "\xC3\xA9", "\xFF", ";", "AS ", "IN ", "*"};
-  std::mt19937 rng(7);
+  std::mt19937 rng(seed);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1), len(0, 40);
-  for (int i = 0; i < 2000; ++i) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
     std::string q;
     for (std::size_t k = len(rng); k > 0; --k) q += pieces[pick(rng)];
+    texts.push_back(std::move(q));
+  }
+  return texts;
+}
+
+TEST(PegCompiled, AgreesWithTheInterpreterOnRandomTexts) {
+  for (const std::string& q : random_texts(2000, 7)) {
     expect_same<false>(q);
     expect_same<true>(q);
   }
@@ -202,6 +211,49 @@ TEST(PegCompiled, AgreesWithTheInterpreterFromOtherStartRules) {
       expect_same<false>(t, start);
     }
   }
+}
+
+// A failing text recorded from where its first pass noted the furthest
+// failure gives the same attempt offset and rule lists as a recording of
+// every attempt, in the interpreter and in the generated matcher.
+void expect_same_noted_from_first_pass(std::string_view text) {
+  const peg::Limits limits{kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()};
+  peg::Engine first(grammar(), text, limits, false);
+  if (peg::Compiled<kGrammar, false>(first).run(Rule::cypher) || first.stopped() != peg::Stop::None) return;
+  peg::Engine first_interpreted(grammar(), text, limits, false);
+  ASSERT_FALSE(first_interpreted.run(Rule::cypher)) << text;
+  peg::Engine everything(grammar(), text, limits, true);
+  ASSERT_FALSE(everything.run(Rule::cypher)) << text;
+  ASSERT_EQ(everything.stopped(), peg::Stop::None) << text;
+  EXPECT_LE(first.furthest_noted(), everything.attempt_offset()) << text;
+  EXPECT_LE(first_interpreted.furthest_noted(), everything.attempt_offset()) << text;
+  for (int generated = 0; generated < 2; ++generated) {
+    peg::Engine e(grammar(), text, limits, true);
+    e.note_from(first.furthest_noted());
+    const bool parsed = generated ? peg::Compiled<kGrammar, true>(e).run(Rule::cypher) : e.run(Rule::cypher);
+    ASSERT_FALSE(parsed) << text;
+    ASSERT_EQ(e.stopped(), peg::Stop::None) << text;
+    EXPECT_EQ(e.attempt_offset(), everything.attempt_offset()) << text << (generated ? " generated" : "");
+    EXPECT_EQ(e.positive(), everything.positive()) << text << (generated ? " generated" : "");
+    EXPECT_EQ(e.negative(), everything.negative()) << text << (generated ? " generated" : "");
+  }
+}
+
+TEST(PegCompiled, RecordingFromTheFurthestNotedFailureAgrees) {
+  static_assert(peg::lookaheads_invoke_no_noted_rule(kGrammar));
+  std::vector<std::string> texts = corpus::read_entries("valid.cypher");
+  for (const auto& b : corpus::read_broken()) texts.push_back(b.query);
+  for (const char* t : {"MATCH (match) RETURN match", "RETURN count(", "MATCH (n) WHERE n.x IS NOT RETURN n",
+                        "MATCH (a)-[:R*1..]->(b RETURN a", "RETURN [x IN", "WITH a ORDER BY a DESC LIMIT",
+                        "RETURN 'open", "RETURN `x", "MATCH (n) RETURN n /* c", "RETURN a STARTS WITH",
+                        "MATCH (n) RETURN n.x IS NULLX", "CALL db.x() YIELD", "RETURN CASE WHEN 1 THEN 2"})
+    texts.emplace_back(t);
+  for (const std::string& t : texts) {
+    expect_same_noted_from_first_pass(t);
+    for (std::size_t cut = 0; cut < t.size(); cut += 7) expect_same_noted_from_first_pass(std::string_view(t).substr(0, cut));
+    expect_same_noted_from_first_pass(t + " )");
+  }
+  for (const std::string& q : random_texts(3000, 11)) expect_same_noted_from_first_pass(q);
 }
 
 TEST(PegCompiled, AgreesAtTheLimits) {

@@ -240,12 +240,13 @@ class Compiled {
       if (makes_node) discard(index);
     }
     if (m.stop_ != Stop::None) return false;
-    if constexpr (Record) {
-      if (counted) {
-        if (m.mode_ == Engine::Mode::Negative) {
-          if (ok) m.record(m.negative_, rule, at, noted_pos, noted_neg);
-        } else if (!ok) {
-          m.record(m.positive_, rule, at, noted_pos, noted_neg);
+    if constexpr (counted) {
+      // A failure, or a match inside a negative lookahead, is noted.
+      if (ok == (m.mode_ == Engine::Mode::Negative)) {
+        if constexpr (Record) {
+          if (at >= m.attempt_) m.record(ok ? m.negative_ : m.positive_, rule, at, noted_pos, noted_neg);
+        } else if (at > m.furthest_) {
+          m.furthest_ = at;
         }
       }
     }
@@ -259,8 +260,8 @@ class Compiled {
     static constexpr StartInfo start = G.start[Id];
     if constexpr (!start.nullable) {
       if (!next_in(start.first)) {
-        if constexpr (!Record || !start.calls_rules) return false;
-        else if constexpr (A) return false;
+        if constexpr (!Record || !start.calls_rules || A) return false;
+        else if (m.pos_ < m.quiet_below_) return false;
       }
     }
     return match<Id, A>();
@@ -346,9 +347,12 @@ class Compiled {
         for (const std::uint16_t* const end = k + d.count[b]; k != end; ++k)
           if (literal(G.exprs[*k])) return true;
         return false;
-      } else if constexpr (!Record && e.b >= 3 && e.b <= 64) {
-        // Without recording, attempt() skips every alternative that cannot
-        // begin with the next byte: test them all at once.
+      } else if constexpr (e.b >= 3 && e.b <= 64) {
+        // Where attempt() skips every alternative that cannot begin with the
+        // next byte, test them all at once.
+        if constexpr (Record && !A) {
+          if (m.pos_ >= m.quiet_below_) return choice_from<Id, 0, A>();
+        }
         static constexpr auto by_byte = alternatives_by_byte<Id>();
         const unsigned b = m.pos_ < m.n_ ? static_cast<unsigned char>(m.s_[m.pos_]) : 256u;
         return choice_among<Id, 0, A>(by_byte[b]);

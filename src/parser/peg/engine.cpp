@@ -125,7 +125,7 @@ inline bool Engine::attempt(std::uint16_t id) {
   // record nothing: inside atomic rules or where no rule is invoked.
   const StartInfo& start = g_.start[id];
   if (!start.nullable && (pos_ >= n_ || !start.first.has(static_cast<unsigned char>(s_[pos_]))) &&
-      (!record_ || atomic_ || !start.calls_rules))
+      (!record_ || atomic_ || !start.calls_rules || pos_ < quiet_below_))
     return false;
   const Expr& e = g_.exprs[id];
   switch (e.op) {
@@ -175,6 +175,7 @@ bool Engine::invoke(Rule rule) {
     if (makes_node) nodes_.truncate(index);
   }
   if (stop_ != Stop::None) return false;
+  if (counted && ok == (mode_ == Mode::Negative) && at > furthest_) furthest_ = at;
   if (counted && record_) {
     if (mode_ == Mode::Negative) {
       if (ok) record(negative_, rule, at, noted_pos, noted_neg);

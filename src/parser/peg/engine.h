@@ -92,6 +92,17 @@ class Engine {
   Stop stopped() const { return stop_; }
   std::uint32_t stop_offset() const { return stop_offset_; }
   std::uint64_t work() const { return work_; }
+  // The furthest offset at which a rule failed (or, inside a negative
+  // lookahead, matched) outside atomic rules: a recording pass of the same
+  // text notes the attempts at that offset or further.
+  std::uint32_t furthest_noted() const { return furthest_; }
+  // Recording only: the attempt offset is known to be at least `offset`, so
+  // attempts before it, which cannot be noted, may be skipped where their
+  // expression cannot begin with the next byte (as without recording). Only
+  // for grammars whose lookaheads outside atomic rules invoke no rule
+  // (lookaheads_invoke_no_noted_rule()): elsewhere such an expression could
+  // reach further than its first byte.
+  void note_from(std::uint32_t offset) { quiet_below_ = offset; }
 
  private:
   template <const Program&, bool>
@@ -158,12 +169,50 @@ class Engine {
   Stop stop_ = Stop::None;
   std::uint32_t stop_offset_ = 0;
   std::uint32_t attempt_ = 0;
+  std::uint32_t furthest_ = 0;
+  std::uint32_t quiet_below_ = 0;
   std::uint32_t depth_ = 0;
   std::uint64_t work_ = 0;
   Limits limits_;
   std::vector<Rule> positive_, negative_;
   NodeBuffer nodes_;
 };
+
+// Whether no lookahead outside the atomic rules of `g` can invoke a rule
+// (the condition of Engine::note_from).
+constexpr bool lookaheads_invoke_no_noted_rule(const Program& g) {
+  for (std::size_t r = 0; r < g.rule_count; ++r) {
+    if (rule_kind(static_cast<Rule>(r)) != RuleKind::Normal) continue;
+    // The rule's own expression tree, without following references.
+    std::uint16_t stack[64];
+    std::size_t depth = 0;
+    stack[depth++] = g.rule_expr[r];
+    while (depth != 0) {
+      const Expr& e = g.exprs[stack[--depth]];
+      switch (e.op) {
+        case Op::Seq:
+        case Op::Choice:
+          for (std::uint16_t k = 0; k < e.b; ++k) {
+            if (depth == 64) return false;
+            stack[depth++] = g.kids[e.a + k];
+          }
+          break;
+        case Op::Not:
+        case Op::And:
+          if (g.start[e.a].calls_rules) return false;
+          break;
+        case Op::Opt:
+        case Op::Star:
+        case Op::Plus:
+          stack[depth++] = e.a;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return true;
+}
 
 // Length in bytes of the character that starts at s[i] (i < n): a well-formed
 // UTF-8 sequence as a whole, any other byte on its own.
