@@ -73,7 +73,8 @@ class Compiled {
   // recorded, which the code then knows at compile time.
   template <std::size_t R, bool A>
   bool invoke() {
-    if constexpr (!Record && G.remembered_of[R] != 0) return remembered<R, A>();
+    // While recording, only where nothing is recorded: inside atomic rules.
+    if constexpr (G.remembered_of[R] != 0 && (!Record || A)) return remembered<R, A>();
     else return matched<R, A>();
   }
 
@@ -93,7 +94,7 @@ class Compiled {
   // Outcomes are kept per remembered rule in kSlots slots chosen by offset;
   // a later outcome takes the slot of an earlier one.
   static constexpr std::size_t kSlots = 64;
-  static constexpr std::size_t kTables = Record ? 0 : G.remembered_count;
+  static constexpr std::size_t kTables = G.remembered_count;
   std::array<Outcome, kTables * kSlots> outcomes_;  // a slot is read only once valid_ marks it
   std::array<std::uint64_t, kTables> valid_{};
 
