@@ -42,7 +42,7 @@ GrammarError make_grammar_error(std::string_view text, std::uint32_t offset, std
       ++line, column = 1, i += 2;
     } else {
       ++column;
-      i += peg::char_length(s, i, offset);
+      i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : peg::char_length(s, i, offset);
     }
   }
   err.line = line;
@@ -58,13 +58,18 @@ GrammarError make_grammar_error(std::string_view text, std::uint32_t offset, std
   const bool marks = offset < text.size() && (s[offset] == '\n' || s[offset] == '\r');
   std::string shown;
   shown.reserve(end - begin + 8);
-  for (std::size_t i = begin; i < end; ++i) {
+  for (std::size_t i = begin; i < end;) {
     if (s[i] == '\r') {
       if (marks) shown += "\u240D";
+      ++i;
     } else if (s[i] == '\n') {
       if (marks) shown += "\u240A";
+      ++i;
     } else {
-      shown += s[i];
+      std::size_t run = i + 1;
+      while (run < end && s[run] != '\r' && s[run] != '\n') ++run;
+      shown.append(s + i, run - i);
+      i = run;
     }
   }
   err.line_text = std::move(shown);
