@@ -1,9 +1,11 @@
 #include "validator/semantic/functions.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "text/unicode.h"
+#include "validator/semantic/bytes.h"
 
 namespace tovrel::validator {
 
@@ -110,7 +112,9 @@ constexpr std::size_t longest_name() {
 
 const KnownFunction* find_lower(std::string_view lower) {
   for (const KnownFunction& f : kFunctions) {
-    if (f.name == lower) return &f;
+    if (f.name.size() == lower.size() && bytes::same(f.name.data(), lower.data(), lower.size())) {
+      return &f;
+    }
   }
   return nullptr;
 }
@@ -125,17 +129,17 @@ const KnownFunction* find_function(std::string_view name) {
   // mapping, which can shorten a name to one of the table's.
   constexpr std::size_t kMax = longest_name();
   char buf[kMax];
-  bool ascii = true;
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-  }
-  if (ascii) {
-    if (name.size() > kMax) return nullptr;
+  if (name.size() <= kMax) {
+    unsigned seen = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
-      char c = name[i];
+      const char c = name[i];
+      seen |= static_cast<unsigned char>(c);
       buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return find_lower(std::string_view(buf, name.size()));
+    if (!(seen & 0x80)) return find_lower(std::string_view(buf, name.size()));
+  } else if (std::all_of(name.begin(), name.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return nullptr;  // an ASCII name longer than every known one
   }
   std::string lower = text::to_lower(name);
   return find_lower(lower);

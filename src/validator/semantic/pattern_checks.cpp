@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "validator/semantic/bytes.h"
 #include "validator/semantic/name_set.h"
 #include "validator/semantic/semantic_validator.h"
 
@@ -113,7 +114,9 @@ void SemanticValidator::check_endpoint_label(std::span<const std::string> labels
                                              std::string_view expected, std::string_view role,
                                              std::string_view type) {
   if (labels.empty()) return;
-  if (std::find(labels.begin(), labels.end(), expected) != labels.end()) return;
+  for (const std::string& l : labels) {
+    if (l.size() == expected.size() && bytes::same(l.data(), expected.data(), l.size())) return;
+  }
   if (!index_.has_nodes()) return;
   const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {
     return index_.node(l) != nullptr;
