@@ -23,21 +23,20 @@ struct PairHash {
   }
 };
 
-// Replaces every non-overlapping occurrence of `from`, scanning left to right
-// from `hit`, the first one.
-void replace_all(std::string& text, std::string& out, std::size_t hit, std::string_view from,
+// `text` with every non-overlapping occurrence of `from` replaced, scanning
+// left to right from `hit`, the first one, written into `out`.
+void replace_all(std::string_view text, std::string& out, std::size_t hit, std::string_view from,
                  std::string_view to) {
   out.clear();
   out.reserve(text.size() + to.size());
   std::size_t pos = 0;
   do {
-    out.append(text, pos, hit - pos);
+    out.append(text.substr(pos, hit - pos));
     out += to;
     pos = hit + from.size();
     hit = text.find(from, pos);
-  } while (hit != std::string::npos);
-  out.append(text, pos, std::string::npos);
-  text.swap(out);
+  } while (hit != std::string_view::npos);
+  out.append(text.substr(pos));
 }
 
 }  // namespace
@@ -77,16 +76,23 @@ std::optional<std::string> build_fixed_query(std::string_view query,
   } else {
     std::stable_sort(pairs.begin(), pairs.end(), longer);
   }
-  std::string text(query);
-  std::string scratch;  // the other of two buffers that take turns
+  // The text so far is the query itself until the first replacement, then
+  // `text`; each replacement is written into the other buffer and swapped in.
+  std::string text, scratch;
+  std::string_view current = query;
+  bool replaced = false;
   for (const Pair& p : pairs) {
     // An empty original would match between every pair of bytes; it names
     // nothing to replace.
     if (p.original.empty()) continue;
-    const std::size_t hit = text.find(p.original);
-    if (hit == std::string::npos) continue;
-    replace_all(text, scratch, hit, p.original, p.replacement);
+    const std::size_t hit = current.find(p.original);
+    if (hit == std::string_view::npos) continue;
+    replace_all(current, scratch, hit, p.original, p.replacement);
+    text.swap(scratch);
+    current = text;
+    replaced = true;
   }
+  if (!replaced) return std::string(query);
   return text;
 }
 
