@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "parser/builder/builder.h"
+#include "parser/cypher_parser.h"
 #include "parser/parse.h"
 #include "test_builder_query_dump.h"
 
@@ -127,6 +129,38 @@ TEST(ClauseBuilderE2E, ReadingClauses) {
        " union (single (match (m)) (return (items m))))) (return (items 1))))"},
   };
   expect_trees(std::begin(cases), std::end(cases));
+}
+
+// Filling a clause that already holds one replaces it whole: every reading
+// clause filled over every other comes out as a freshly built one.
+TEST(ClauseBuilderE2E, RefilledReadingClausesAreReplaced) {
+  const char* query =
+      "OPTIONAL MATCH (a:A)-[:R]->(b) WHERE a.x = 1 MATCH (c) UNWIND [1] AS u MATCH (d) WHERE d.y "
+      "CALL db.labels() YIELD label RETURN a";
+  auto tree = parser::CypherParser::parse(parser::Rule::cypher, query);
+  ASSERT_TRUE(tree.ok());
+  std::vector<parser::Node> clauses;
+  for (std::uint32_t i = 0; i < tree->nodes().size(); ++i)
+    if (tree->at(i).rule == parser::Rule::reading_clause) clauses.emplace_back(&*tree, i);
+  ASSERT_EQ(clauses.size(), 5u);
+  // The dump of a query holding the one clause.
+  auto dump = [](const ast::ReadingClause& c) {
+    ast::CypherQuery q{ast::CypherQuery::Regular{}};
+    auto& single = std::get<ast::SingleQuery::SinglePart>(
+        std::get<ast::CypherQuery::Regular>(q.node).query.first.node);
+    single.query.reading_clauses.push_back(c);
+    return testing::TreeDump::of(q);
+  };
+  for (parser::Node before : clauses) {
+    for (parser::Node after : clauses) {
+      auto clause = builder::build_reading_clause(before);
+      ASSERT_TRUE(clause.ok());
+      ASSERT_FALSE(builder::fill_reading_clause(after, *clause).has_value());
+      auto fresh = builder::build_reading_clause(after);
+      ASSERT_TRUE(fresh.ok());
+      EXPECT_EQ(dump(*clause), dump(*fresh)) << before.text() << " then " << after.text();
+    }
+  }
 }
 
 TEST(ClauseBuilderE2E, UpdatingClauses) {
