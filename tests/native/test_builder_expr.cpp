@@ -315,6 +315,44 @@ void run_messages(std::vector<MessageCase> cases) {
   }
 }
 
+// Runs of levels that only pass an operand on are skipped in one go; trees
+// that leave levels out, or stop the run part way, build what their levels
+// say all the same.
+TEST(ExpressionBuilder, RunsOfPassingLevelsInAnyShape) {
+  const T x = N(Rule::postfix_expr, {atom_of(var("x"))});
+  auto minus = [](T operand) { return N(Rule::unary_expr, {"-", std::move(operand)}); };
+  struct ShapeCase {
+    const char* what;
+    T tree;
+    const char* dump;
+  };
+  const ShapeCase cases[] = {
+      {"the full run", tovrel::testing::chain(x), "x"},
+      {"postfix right under expression", N(Rule::expression, {x}), "x"},
+      {"comparison right under expression",
+       N(Rule::expression, {N(Rule::comparison_expr, {N(Rule::add_sub_expr, {x})})}), "x"},
+      {"a level out of order", N(Rule::expression, {N(Rule::and_expr, {N(Rule::or_expr, {x})})}), "x"},
+      {"minus at the foot of the full run", tovrel::testing::chain(minus(x)), "(Neg x)"},
+      {"minus under a short run", N(Rule::mod_expr, {N(Rule::power_expr, {minus(x)})}), "(Neg x)"},
+      {"minus right under expression", N(Rule::expression, {minus(x)}), "(Neg x)"},
+      {"unary alone", N(Rule::unary_expr, {x}), "x"},
+      {"a keyword's level reached part way",
+       N(Rule::expression, {N(Rule::or_expr, {N(Rule::xor_expr, {N(Rule::and_expr, {x, L(Rule::and_kw, "AND"),
+                                                                                     x})})})}),
+       "(And x x)"},
+      {"a run cut short by a wider level",
+       N(Rule::expression, {N(Rule::or_expr, {N(Rule::xor_expr, {N(Rule::and_expr, {N(Rule::not_expr,
+           {N(Rule::comparison_expr, {N(Rule::add_sub_expr, {x, "+", x})})})})})})}),
+       "(Add x x)"},
+  };
+  for (const ShapeCase& c : cases) {
+    Tree tree(c.tree);
+    auto r = tovrel::builder::build_expression(tree.root());
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().message;
+    EXPECT_EQ(TreeDump::of(r.value()), c.dump) << c.what;
+  }
+}
+
 TEST(ExpressionBuilderMessages, OperatorLevels) {
   using tovrel::builder::build_add_sub_expr;
   using tovrel::builder::build_comparison_expr;
