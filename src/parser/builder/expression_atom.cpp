@@ -45,8 +45,9 @@ Failure function_call_into(Node node, Expr& out) {
   std::size_t at = skip_blank(src, name.end());
   if (at < src.size() && src[at] == '(') at = skip_blank(src, at + 1);
   constexpr std::string_view kDistinct = "DISTINCT";
-  call.distinct = keyword_at(src, at, kDistinct) &&
-                  (!first_arg.valid() || first_arg.start() >= at + kDistinct.size());
+  // An argument starting too soon leaves no room for the word: no need to read it.
+  call.distinct = (!first_arg.valid() || first_arg.start() >= at + kDistinct.size()) &&
+                  keyword_at(src, at, kDistinct);
   return std::nullopt;
 }
 
