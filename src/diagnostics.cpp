@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "text/unicode.h"
@@ -126,17 +127,37 @@ class BitDistance {
  public:
   static constexpr std::size_t kMaxWord = 64;
 
-  // `word` must be ASCII and 1 to kMaxWord bytes long.
-  explicit BitDistance(std::string_view word) : size_(word.size()) {
-    peq_.fill(0);
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      peq_[static_cast<unsigned char>(word[i]) & 0x7F] |= std::uint64_t{1} << i;
+  // `word` must be ASCII and 1 to kMaxWord bytes long. The byte counts are
+  // taken at once; the match table, which costs more to clear, only when a
+  // first distance is asked for.
+  explicit BitDistance(std::string_view word) : word_(word) {
+    std::memset(counts_.data(), 0, sizeof counts_);
+    for (char c : word) ++counts_[static_cast<unsigned char>(c) & 31];
+  }
+
+  // False when an ASCII candidate, its capitals lowered, is certainly more
+  // than `bound` edits away: one edit changes the byte counts of a text by
+  // at most two, so the bytes the two do not have in common need at least
+  // half their number. Counting in 32 classes of bytes only merges some
+  // differences away, which keeps the bound. True for anything not ASCII.
+  bool may_be_within(std::string_view cand, std::size_t bound) const {
+    std::array<std::int8_t, 32> left = counts_;
+    std::size_t common = 0;
+    unsigned seen = 0;
+    for (char raw : cand) {
+      const auto c = static_cast<unsigned char>(raw);
+      seen |= c;
+      std::int8_t& n = left[static_cast<unsigned char>(ascii_lower(static_cast<char>(c & 0x7F))) & 31];
+      common += n > 0 ? 1 : 0;
+      --n;
     }
+    if (seen & 0x80) return true;
+    return word_.size() + cand.size() - 2 * common <= 2 * bound;
   }
 
   // The distance to an ASCII candidate, its capitals lowered on the way;
   // nullopt when the candidate is not ASCII after all.
-  std::optional<std::size_t> ascii_distance(std::string_view cand) const {
+  std::optional<std::size_t> ascii_distance(std::string_view cand) {
     unsigned char seen = 0;
     const std::size_t d = run(cand, [&](char raw) {
       const auto c = static_cast<unsigned char>(raw);
@@ -148,7 +169,7 @@ class BitDistance {
   }
 
   // The distance to any text, compared byte for byte as it is.
-  std::size_t distance(std::string_view text) const {
+  std::size_t distance(std::string_view text) {
     return run(text, [&](char raw) {
       const auto c = static_cast<unsigned char>(raw);
       // No byte of the word is above 0x7F.
@@ -157,12 +178,21 @@ class BitDistance {
   }
 
  private:
+  void fill_table() {
+    std::memset(peq_.data(), 0, sizeof peq_);
+    for (std::size_t i = 0; i < word_.size(); ++i) {
+      peq_[static_cast<unsigned char>(word_[i]) & 0x7F] |= std::uint64_t{1} << i;
+    }
+    table_ready_ = true;
+  }
+
   template <class Eq>
-  std::size_t run(std::string_view cand, Eq&& match_bits) const {
-    const std::uint64_t last = std::uint64_t{1} << (size_ - 1);
+  std::size_t run(std::string_view cand, Eq&& match_bits) {
+    if (!table_ready_) fill_table();
+    const std::uint64_t last = std::uint64_t{1} << (word_.size() - 1);
     std::uint64_t pv = ~std::uint64_t{0};
     std::uint64_t mv = 0;
-    std::size_t score = size_;
+    std::size_t score = word_.size();
     for (char raw : cand) {
       const std::uint64_t eq = match_bits(raw);
       const std::uint64_t xv = eq | mv;
@@ -180,8 +210,13 @@ class BitDistance {
     return score;
   }
 
+  std::string_view word_;  // lowered
+  // How many bytes of the word fall in each class (byte & 31); at most 64
+  // each, and a candidate of at most 67 bytes takes them no lower than -67.
+  std::array<std::int8_t, 32> counts_;
+  // For each byte, the positions in the word where it stands, as bits.
   std::array<std::uint64_t, 128> peq_;
-  std::size_t size_;
+  bool table_ready_ = false;
 };
 
 // `parts` joined into one string, allocated once.
@@ -237,18 +272,18 @@ std::optional<std::string_view> closest_match(std::string_view word,
   }
   char lowered[BitDistance::kMaxWord];
   for (std::size_t i = 0; i < word.size(); ++i) lowered[i] = ascii_lower(word[i]);
-  std::optional<BitDistance> bits;
+  BitDistance bits(std::string_view(lowered, word.size()));
   std::size_t bound = 3;
   std::optional<std::string_view> best;
   std::string lower_cand;
   for (std::string_view cand : candidates) {
     if (abs_diff(cand.size(), word.size()) > bound) continue;
-    if (!bits) bits.emplace(std::string_view(lowered, word.size()));
-    std::optional<std::size_t> d = bits->ascii_distance(cand);
+    if (!bits.may_be_within(cand, bound)) continue;
+    std::optional<std::size_t> d = bits.ascii_distance(cand);
     if (!d) {
       lower_into(lower_cand, cand);
       if (abs_diff(lower_cand.size(), word.size()) > bound) continue;
-      d = bits->distance(lower_cand);
+      d = bits.distance(lower_cand);
     }
     if (*d > bound) continue;
     if (*d == 0) return cand;
