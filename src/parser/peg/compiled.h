@@ -73,8 +73,7 @@ class Compiled {
   // recorded, which the code then knows at compile time.
   template <std::size_t R, bool A>
   bool invoke() {
-    // While recording, only where nothing is recorded: inside atomic rules.
-    if constexpr (G.remembered_of[R] != 0 && (!Record || A)) return remembered<R, A>();
+    if constexpr (G.remembered_of[R] != 0) return remembered<R, A>();
     else return matched<R, A>();
   }
 
@@ -87,6 +86,10 @@ class Compiled {
     std::uint32_t count;  // nodes made, when has_nodes
     std::uint32_t kept;   // index of their copies in kept_, once !in_place
     bool ok, atomic;
+    // While recording: everything it noted lies before the offset from
+    // which attempts are noted (Engine::note_from), so a replay loses
+    // nothing that the error reports.
+    bool quiet;
     // Its nodes are known: still in the node buffer from `made` on
     // (in_place), or copied to kept_ when they were discarded.
     bool has_nodes, in_place;
@@ -107,7 +110,7 @@ class Compiled {
     std::uint32_t made, count;
     std::uint32_t slot;  // in outcomes_
   };
-  static constexpr std::uint32_t kLive = Record ? 1 : 64;
+  static constexpr std::uint32_t kLive = 64;
   std::array<Live, kLive> live_;  // ring: the last live_count_ entries before live_end_
   std::uint32_t live_end_ = 0, live_count_ = 0;
   std::vector<RuleNode> kept_;  // copies with `next` as in the buffer they came from
@@ -115,9 +118,7 @@ class Compiled {
   // Truncates the node buffer to `n` nodes, first copying the nodes of live
   // outcomes that go.
   [[gnu::always_inline]] void discard(std::uint32_t n) {
-    if constexpr (!Record) {
-      if (live_count_ != 0 && live_[(live_end_ - 1) % kLive].made >= n) rescue(n);
-    }
+    if (live_count_ != 0 && live_[(live_end_ - 1) % kLive].made >= n) rescue(n);
     m.nodes_.truncate(n);
   }
 
@@ -158,6 +159,8 @@ class Compiled {
   // matching again could not reach a limit: the work stays within the budget,
   // and the nesting, which is below the invocations made, within the depth
   // bound. Elsewhere the rule is matched again and stops where it would have.
+  // While recording, only outcomes that noted nothing the error reports are
+  // replayed (inside atomic rules nothing is noted at all).
   template <std::size_t R, bool A>
   bool remembered() {
     constexpr Rule rule = static_cast<Rule>(R);
@@ -170,7 +173,7 @@ class Compiled {
     Outcome& o = outcomes_[slot];
     // Inside an atomic rule nothing is counted; in a lookahead nothing is made.
     const bool makes_node = rule_kind(rule) != RuleKind::SilentAtomic && !A && m.mode_ == Engine::Mode::None;
-    if ((valid_[table] & bit) != 0 && o.at == at && (atomic_rule || o.atomic == A) &&
+    if ((valid_[table] & bit) != 0 && o.at == at && (atomic_rule || o.atomic == A) && (!Record || A || o.quiet) &&
         o.work <= m.limits_.max_work - m.work_ && o.work <= m.limits_.max_depth - m.depth_ &&
         (!o.ok || !makes_node || atomic_rule || (o.has_nodes && !o.in_place))) {
       m.work_ += o.work;
@@ -193,6 +196,7 @@ class Compiled {
     o.work = static_cast<std::uint32_t>(m.work_ - work_before);
     o.ok = ok;
     o.atomic = A;
+    o.quiet = m.attempt_ < m.quiet_below_;
     o.has_nodes = o.in_place = false;
     if constexpr (!atomic_rule) {
       if (ok && makes_node) {
