@@ -168,7 +168,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_CHECK(fill_reading_clause(c, q.reading_clauses.emplace_back(ast::ReadingClause::Match{})));
+          TOVREL_CHECK(fill_reading_clause(c, q.reading_clauses.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
         case Rule::updating_clause:
           TOVREL_FILL_BACK(q.updating_clauses, build_updating_clause(c));
@@ -191,7 +191,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_CHECK(fill_reading_clause(c, reading.emplace_back(ast::ReadingClause::Match{})));
+          TOVREL_CHECK(fill_reading_clause(c, reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
         case Rule::updating_clause:
           TOVREL_FILL_BACK(updating, build_updating_clause(c));

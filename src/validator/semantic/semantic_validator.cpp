@@ -17,14 +17,14 @@ void SemanticValidator::push_error(DiagnosticCode code, std::string message,
   if (diagnostics.capacity() == 0) diagnostics.reserve(4);
   if (errors.capacity() == 0) errors.reserve(4);
   errors.push_back(message);
-  diagnostics.emplace_back(code, Severity::Error, std::move(message), std::move(suggestion),
-                           std::nullopt);
+  diagnostics.push_back(
+      ValidationDiagnostic{code, Severity::Error, std::move(message), std::move(suggestion), std::nullopt});
 }
 
 void SemanticValidator::push_warning(DiagnosticCode code, std::string message) {
   if (diagnostics.capacity() == 0) diagnostics.reserve(4);
   warnings.push_back(message);
-  diagnostics.emplace_back(code, Severity::Warning, std::move(message), std::nullopt, std::nullopt);
+  diagnostics.push_back(ValidationDiagnostic{code, Severity::Warning, std::move(message), std::nullopt, std::nullopt});
 }
 
 // -------------------------------------------------------------- scope filling
