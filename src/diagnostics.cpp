@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "text/unicode.h"
@@ -337,16 +338,33 @@ std::optional<Suggestion> property_suggestion(std::string_view word,
   return make_property_suggestion(word, *best);
 }
 
+NameFix::NameFix(char sigil, std::string_view best, Suggestion s) : suggestion(std::move(s)) {
+  constexpr std::string_view lead = ", did you mean ";
+  const std::size_t size = lead.size() + 1 + best.size() + 1;
+  if (size > kSmall) {
+    large_ = did_you_mean(sigil, best);
+    return;
+  }
+  char* out = small_;
+  std::memcpy(out, lead.data(), lead.size());
+  out += lead.size();
+  *out++ = sigil;
+  if (!best.empty()) std::memcpy(out, best.data(), best.size());
+  out += best.size();
+  *out = '?';
+  small_size_ = size;
+}
+
 NameFix label_fix(std::string_view word, std::span<const std::string_view> candidates) {
   auto best = closest_match(word, candidates);
   if (!best) return {};
-  return {did_you_mean(':', *best), make_label_suggestion(word, *best)};
+  return NameFix(':', *best, make_label_suggestion(word, *best));
 }
 
 NameFix property_fix(std::string_view word, std::span<const std::string_view> candidates) {
   auto best = closest_match(word, candidates);
   if (!best) return {};
-  return {did_you_mean('.', *best), make_property_suggestion(word, *best)};
+  return NameFix('.', *best, make_property_suggestion(word, *best));
 }
 
 }  // namespace tovrel

@@ -93,10 +93,26 @@ std::optional<Suggestion> property_suggestion(std::string_view word,
                                               std::span<const std::string_view> candidates);
 
 // The suffix and the suggestion together, from one search: what the two
-// functions above give for the same word and candidates.
-struct NameFix {
-  std::string suffix;
+// functions above give for the same word and candidates. The suffix text of
+// an ordinary name is held inside, so a NameFix is neither copied nor moved.
+class NameFix {
+ public:
+  NameFix() = default;
+  NameFix(char sigil, std::string_view best, Suggestion suggestion);
+  NameFix(const NameFix&) = delete;
+  NameFix& operator=(const NameFix&) = delete;
+
+  std::string_view suffix() const {
+    return large_.empty() ? std::string_view(small_, small_size_) : std::string_view(large_);
+  }
+
   std::optional<Suggestion> suggestion;
+
+ private:
+  static constexpr std::size_t kSmall = 48;
+  char small_[kSmall];
+  std::size_t small_size_ = 0;
+  std::string large_;  // a suffix too long for small_
 };
 NameFix label_fix(std::string_view word, std::span<const std::string_view> candidates);
 NameFix property_fix(std::string_view word, std::span<const std::string_view> candidates);

@@ -127,3 +127,31 @@ TEST(SuggestionSearch, WordsAtTheEdgesOfTheBitParallelForm) {
     }
   }
 }
+
+TEST(SuggestionSearch, FixesAgreeWithTheSuffixAndSuggestionFunctions) {
+  // Close names of every length around the size a fix holds inline, and a
+  // long one: the fix must give the very texts the separate functions give.
+  for (std::size_t n : {1u, 2u, 16u, 30u, 31u, 32u, 33u, 47u, 48u, 100u}) {
+    const std::string name(n, 'q');
+    const std::string word = name + "x";  // one edit away
+    const std::vector<std::string_view> candidates = {"zzzzzzzz", name};
+    const tovrel::NameFix label = tovrel::label_fix(word, candidates);
+    EXPECT_EQ(label.suffix(), tovrel::label_suffix(word, candidates)) << n;
+    ASSERT_TRUE(label.suggestion) << n;
+    const auto label_alone = tovrel::label_suggestion(word, candidates);
+    EXPECT_EQ(label.suggestion->original, label_alone->original);
+    EXPECT_EQ(label.suggestion->replacement, label_alone->replacement);
+    EXPECT_EQ(label.suggestion->description, label_alone->description);
+    const tovrel::NameFix property = tovrel::property_fix(word, candidates);
+    EXPECT_EQ(property.suffix(), tovrel::property_suffix(word, candidates)) << n;
+    ASSERT_TRUE(property.suggestion) << n;
+    EXPECT_EQ(property.suggestion->description,
+              tovrel::property_suggestion(word, candidates)->description);
+  }
+  const tovrel::NameFix none = tovrel::label_fix("abcdefgh", std::vector<std::string_view>{"z"});
+  EXPECT_EQ(none.suffix(), "");
+  EXPECT_FALSE(none.suggestion);
+  // An empty name in the schema is still a name to suggest.
+  const tovrel::NameFix empty = tovrel::label_fix("a", std::vector<std::string_view>{""});
+  EXPECT_EQ(empty.suffix(), ", did you mean :?");
+}

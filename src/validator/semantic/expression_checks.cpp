@@ -228,7 +228,7 @@ void SemanticValidator::validate_property_access(std::string_view variable,
         NameFix fix = property_fix(key, index_.properties(*node));
         push_error(DiagnosticCode::UnknownNodePropertyOnVar,
                    format_message(DiagnosticCode::UnknownNodePropertyOnVar,
-                                  {key, variable, name, fix.suffix}),
+                                  {key, variable, name, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     } else if (const SchemaIndex::Owner* rel = index_.rel(name)) {
@@ -237,7 +237,7 @@ void SemanticValidator::validate_property_access(std::string_view variable,
         NameFix fix = property_fix(key, index_.properties(*rel));
         push_error(DiagnosticCode::UnknownRelPropertyOnVar,
                    format_message(DiagnosticCode::UnknownRelPropertyOnVar,
-                                  {key, variable, name, fix.suffix}),
+                                  {key, variable, name, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     }

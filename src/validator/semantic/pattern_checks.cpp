@@ -51,7 +51,7 @@ void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
     if (index_.node(label)) continue;
     NameFix fix = label_fix(label, index_.node_labels());
     push_error(DiagnosticCode::UnknownNodeLabel,
-               format_message(DiagnosticCode::UnknownNodeLabel, {label, fix.suffix}),
+               format_message(DiagnosticCode::UnknownNodeLabel, {label, fix.suffix()}),
                std::move(fix.suggestion));
   }
   const ast::ExprMap* map = inline_map(node.properties);
@@ -64,7 +64,7 @@ void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
       NameFix fix = property_fix(entry.key, index_.properties(*owner));
       push_error(DiagnosticCode::UnknownNodeProperty,
                  format_message(DiagnosticCode::UnknownNodeProperty,
-                                {entry.key, label, fix.suffix}),
+                                {entry.key, label, fix.suffix()}),
                  std::move(fix.suggestion));
     }
   }
@@ -79,7 +79,7 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     if (!owner) {
       NameFix fix = label_fix(type, index_.rel_types());
       push_error(DiagnosticCode::UnknownRelType,
-                 format_message(DiagnosticCode::UnknownRelType, {type, fix.suffix}),
+                 format_message(DiagnosticCode::UnknownRelType, {type, fix.suffix()}),
                  std::move(fix.suggestion));
       continue;
     }
@@ -90,7 +90,7 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
         NameFix fix = property_fix(entry.key, index_.properties(*owner));
         push_error(DiagnosticCode::UnknownRelProperty,
                    format_message(DiagnosticCode::UnknownRelProperty,
-                                  {entry.key, type, fix.suffix}),
+                                  {entry.key, type, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     }

@@ -205,7 +205,7 @@ void SemanticValidator::check_set_remove_labels(DiagnosticCode code,
   for (const std::string& label : labels) {
     if (index_.node(label)) continue;
     NameFix fix = label_fix(label, index_.node_labels());
-    push_error(code, format_message(code, {label, fix.suffix}), std::move(fix.suggestion));
+    push_error(code, format_message(code, {label, fix.suffix()}), std::move(fix.suggestion));
   }
 }
 
