@@ -153,7 +153,17 @@ Failure postfix_into(Node node, Expr& out) {
   auto it = node.children().begin();
   const auto end = node.children().end();
   if (it == end) return fail("Postfix missing atom");
-  if (auto f = atom_into(*it, out)) return f;
+  // The commonest operands, variables and literals, are taken here; atom_into
+  // does the rest.
+  const Node atom = *it;
+  const Node inner = atom.first_child();
+  if (inner.valid() && inner.rule() == Rule::variable) {
+    out.node.emplace<Expr::Variable>().name.assign(inner.text());
+  } else if (inner.valid() && inner.rule() == Rule::literal) {
+    if (auto f = literal_into(inner, out)) return f;
+  } else if (auto f = atom_into(atom, out)) {
+    return f;
+  }
   for (++it; it != end; ++it) {
     Node child = *it;
     if (child.rule() != Rule::postfix_op) continue;
@@ -237,7 +247,7 @@ constexpr std::array<std::uint8_t, parser::kRuleCount> kLevelOf = make_level_tab
 // shares the `next` of its top; and each level's child is the level below.
 // The walk stops at the first node that breaks either, or at a unary level
 // with a minus; expression_into goes on from there level by level.
-Node skip_pass_through(Node node) {
+[[gnu::always_inline]] inline Node skip_pass_through(Node node) {
   const parser::RuleNode* nodes = node.tree()->nodes().data();
   const std::uint32_t top = node.index();
   const std::uint32_t end = nodes[top].next;
