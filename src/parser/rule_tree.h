@@ -13,6 +13,12 @@
 namespace tovrel::parser {
 
 struct RuleNode {
+  // Left unset: a buffer that nodes are written into later costs nothing to
+  // make (the parser reserves one per text).
+  RuleNode() noexcept {}
+  constexpr RuleNode(Rule r, std::uint32_t s, std::uint32_t e, std::uint32_t n) noexcept
+      : rule(r), start(s), end(e), next(n) {}
+
   Rule rule;
   std::uint32_t start;  // byte offset into the text
   std::uint32_t end;    // byte offset, start <= end
