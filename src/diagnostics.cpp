@@ -58,12 +58,17 @@ std::string format_message(DiagnosticCode code, std::initializer_list<std::strin
   const std::size_t used = std::min<std::size_t>(t.holes, values.size());
   std::size_t total = t.literal_bytes;
   for (std::size_t k = 0; k < used; ++k) total += values.begin()[k].size();
-  std::string out;
-  out.reserve(total);
-  out.append(tpl.data() + t.start[0], t.size[0]);
+  // Sized once, then every piece copied straight into place.
+  std::string out(total, '\0');
+  char* at = out.data();
+  const auto put = [&at](const char* p, std::size_t n) {
+    if (n != 0) std::memcpy(at, p, n);
+    at += n;
+  };
+  put(tpl.data() + t.start[0], t.size[0]);
   for (std::size_t k = 0; k < t.holes; ++k) {
-    if (k < used) out.append(values.begin()[k]);
-    out.append(tpl.data() + t.start[k + 1], t.size[k + 1]);
+    if (k < used) put(values.begin()[k].data(), values.begin()[k].size());
+    put(tpl.data() + t.start[k + 1], t.size[k + 1]);
   }
   return out;
 }
@@ -224,9 +229,12 @@ class BitDistance {
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::size_t total = 0;
   for (std::string_view p : parts) total += p.size();
-  std::string out;
-  out.reserve(total);
-  for (std::string_view p : parts) out.append(p);
+  std::string out(total, '\0');
+  char* at = out.data();
+  for (std::string_view p : parts) {
+    if (!p.empty()) std::memcpy(at, p.data(), p.size());
+    at += p.size();
+  }
   return out;
 }
 
