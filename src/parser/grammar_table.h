@@ -16,6 +16,11 @@ inline constexpr peg::Program kGrammar = [] {
   peg::Program p = peg::compile(detail::kRuleNames, kRuleExpressions);
   for (Rule r : {Rule::reading_clause, Rule::updating_clause, Rule::expression, Rule::identifier})
     p.remember(static_cast<std::size_t>(r));
+  // Each operand of an expression passes through every level of precedence.
+  for (Rule r : {Rule::or_expr, Rule::xor_expr, Rule::and_expr, Rule::not_expr, Rule::comparison_expr,
+                 Rule::add_sub_expr, Rule::mul_div_expr, Rule::mod_expr, Rule::power_expr, Rule::unary_expr,
+                 Rule::postfix_expr})
+    p.chain(static_cast<std::size_t>(r));
   return p;
 }();
 

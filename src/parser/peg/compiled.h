@@ -216,6 +216,9 @@ class Compiled {
     constexpr Rule rule = static_cast<Rule>(R);
     constexpr RuleKind kind = rule_kind(rule);
     constexpr std::uint16_t root = G.rule_expr[R];
+    if constexpr (!Record && !A && G.chained[R]) {
+      if (m.stop_ == Stop::None && m.mode_ == Engine::Mode::None && chain_fits<R>()) return link<R>();
+    }
     if (m.stop_ != Stop::None) return false;
     if (++m.work_ > m.limits_.max_work) return m.stop(Stop::Work);
     if (m.depth_ >= m.limits_.max_depth) return m.stop(Stop::Depth);
@@ -256,6 +259,95 @@ class Compiled {
       }
     }
     return ok;
+  }
+
+  // Chains (Program::chain), without recording and outside lookaheads and
+  // atomic rules. Each link is matched as matched() would, except that the
+  // limits are checked once for the links from the one invoked to the last:
+  // where their invocations fit, none of them can stop the parse.
+
+  // The index, in the sequence of chain rule r, of the item invoking the next.
+  static constexpr std::uint16_t chain_head(std::size_t r) {
+    const Expr& e = G.exprs[G.rule_expr[r]];
+    if (e.op != Op::Seq || rule_kind(static_cast<Rule>(r)) != RuleKind::Normal || G.remembered_of[r] != 0)
+      throw "a link of a chain is a normal rule's sequence";
+    for (std::uint16_t k = 0; k < e.b; ++k) {
+      const std::uint16_t kid = G.kids[e.a + k];
+      if (G.exprs[kid].op == Op::Ref) return k;
+      if (!G.start[kid].nullable) throw "only optional items precede the next link of a chain";
+    }
+    throw "a link of a chain invokes the next";
+  }
+  static constexpr bool leads_call_rules(std::size_t r) {
+    const Expr& e = G.exprs[G.rule_expr[r]];
+    for (std::uint16_t k = 0; k < chain_head(r); ++k)
+      if (G.start[G.kids[e.a + k]].calls_rules) return true;
+    return false;
+  }
+  static constexpr std::uint64_t chain_length(std::size_t r) {
+    std::uint64_t n = 0;
+    for (; G.chained[r]; ++n) r = G.exprs[G.kids[G.exprs[G.rule_expr[r]].a + chain_head(r)]].a;
+    return n;
+  }
+  template <std::size_t R>
+  [[gnu::always_inline]] bool chain_fits() const {
+    constexpr std::uint64_t n = chain_length(R);
+    return n <= m.limits_.max_work - m.work_ && n <= std::uint64_t{m.limits_.max_depth} - m.depth_;
+  }
+
+  template <std::size_t R>
+  [[gnu::always_inline]] bool link() {
+    const std::uint32_t at = m.pos_;
+    const std::uint32_t index = m.nodes_.size();
+    ++m.work_;
+    m.nodes_.push(RuleNode{static_cast<Rule>(R), at, at, 0});
+    ++m.depth_;
+    const bool ok = link_items<R, 0>();
+    --m.depth_;
+    if (ok) {
+      RuleNode& node = m.nodes_[index];
+      node.end = m.pos_;
+      node.next = m.nodes_.size();
+    } else {
+      m.pos_ = at;
+      discard(index);
+    }
+    if (m.stop_ != Stop::None) return false;
+    if (!ok && at > m.furthest_) m.furthest_ = at;  // a failure is noted
+    return ok;
+  }
+
+  // Items K on of the sequence of link R, as match() and seq_rest() would.
+  template <std::size_t R, std::uint16_t K>
+  [[gnu::always_inline]] bool link_items() {
+    constexpr std::uint16_t root = G.rule_expr[R];
+    constexpr std::uint16_t head = chain_head(R);
+    constexpr std::uint16_t kid = G.kids[G.exprs[root].a + K];
+    if constexpr (K > 0 && !G.exprs[kid].glued) m.skip();
+    if constexpr (K < head) {
+      return attempt<kid, false>() && link_items<R, K + 1>();
+    } else {
+      constexpr std::size_t next = G.exprs[kid].a;
+      if constexpr (G.chained[next]) {
+        static constexpr StartInfo start = G.start[kid];
+        if constexpr (!start.nullable) {
+          if (!next_in(start.first)) return false;
+        }
+        bool ok;
+        // Items before the head that invoke rules may have stopped the
+        // parse or used up the budget the check was made for.
+        if constexpr (leads_call_rules(R)) {
+          if (m.stop_ != Stop::None) return false;
+          ok = chain_fits<next>() ? link<next>() : matched<next, false>();
+        } else {
+          ok = link<next>();
+        }
+        if (!ok) return false;
+      } else {
+        if (!attempt<kid, false>()) return false;
+      }
+      return seq_rest<root, K + 1, false>();
+    }
   }
 
   // Matches expression Id unless it cannot begin at the next byte (with the

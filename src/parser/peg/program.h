@@ -121,6 +121,8 @@ struct Program {
   std::array<WordSet, kMaxWordSets> word_sets{};
   // 1 + index among the remembered rules, 0 for none (see remember()).
   std::array<std::uint8_t, kMaxRules> remembered_of{};
+  // Rules of chains that the generated matcher runs as one (see chain()).
+  std::array<bool, kMaxRules> chained{};
   std::size_t dispatch_count = 0, pool_count = 0, word_set_count = 0, remembered_count = 0;
   std::size_t expr_count = 0, kid_count = 0, char_count = 0, class_count = 0, rule_count = 0;
 
@@ -132,6 +134,16 @@ struct Program {
   constexpr void remember(std::size_t rule) {
     if (rule >= rule_count || remembered_count == kMaxRemembered) throw "cannot remember the rule";
     if (remembered_of[rule] == 0) remembered_of[rule] = static_cast<std::uint8_t>(++remembered_count);
+  }
+  // Marks rule `rule` as a link of a chain: a normal rule whose expression is
+  // a sequence that begins, after optional items only, with the rule of the
+  // next link (or, for the last, with any other rule). Without recording,
+  // the generated matcher runs a chain's links from the one invoked down to
+  // the last with the checks of the limits made once for all of them;
+  // nothing observable changes.
+  constexpr void chain(std::size_t rule) {
+    if (rule >= rule_count) throw "cannot chain the rule";
+    chained[rule] = true;
   }
   constexpr std::string_view literal(const Expr& e) const { return {chars.data() + e.a, e.b}; }
   constexpr std::span<const std::uint16_t> children(const Expr& e) const {
