@@ -13,16 +13,14 @@ using ast::UpdatingClause;
 
 void SemanticValidator::push_error(DiagnosticCode code, std::string message,
                                    std::optional<Suggestion>&& suggestion) {
-  // A query with findings usually has a few: room for them at once.
-  if (diagnostics.capacity() == 0) diagnostics.reserve(4);
-  if (errors.capacity() == 0) errors.reserve(4);
+  // The lists end up in the result, which batches hold by the thousand:
+  // they grow only as findings come.
   errors.push_back(message);
   diagnostics.push_back(
       ValidationDiagnostic{code, Severity::Error, std::move(message), std::move(suggestion), std::nullopt});
 }
 
 void SemanticValidator::push_warning(DiagnosticCode code, std::string message) {
-  if (diagnostics.capacity() == 0) diagnostics.reserve(4);
   warnings.push_back(message);
   diagnostics.push_back(ValidationDiagnostic{code, Severity::Warning, std::move(message), std::nullopt, std::nullopt});
 }
