@@ -497,6 +497,13 @@ class Compiled {
         }
         if (m.pos_ == before) return true;  // an empty repetition would repeat forever
       }
+    } else if constexpr ((e.op == Op::Not || e.op == Op::And) && A) {
+      // Inside an atomic rule the mode of a lookahead changes nothing.
+      const std::uint32_t start = m.pos_;
+      const bool ok = attempt<e.a, A>();
+      m.pos_ = start;
+      if (m.stop_ != Stop::None) return false;
+      return e.op == Op::Not ? !ok : ok;
     } else if constexpr (e.op == Op::Not || e.op == Op::And) {
       const Engine::Mode saved = m.mode_;
       if constexpr (e.op == Op::Not)

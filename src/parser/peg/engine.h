@@ -122,6 +122,7 @@ class Engine {
     if (end == from) return false;
     const std::uint32_t len = end - from;
     const unsigned first = static_cast<unsigned char>(s[from]);
+    if (((ws.lengths[first] >> (len < 63 ? len : 63)) & 1) == 0) return false;  // no word this long
     const std::uint16_t* k = g.pool.data() + ws.words.offset[first];
     for (const std::uint16_t* const last = k + ws.words.count[first]; k != last; ++k) {
       const Expr& w = g.exprs[*k];

@@ -95,6 +95,9 @@ struct Dispatch {
 struct WordSet {
   Dispatch words;
   std::array<bool, 256> in{};  // the class of the lookahead, per byte value
+  // Per first byte, bit L set where one of its words has L bytes (L < 64;
+  // longer words set bit 63, which then admits every length from 63 on).
+  std::array<std::uint64_t, 256> lengths{};
 };
 
 struct Program {
@@ -516,6 +519,7 @@ constexpr Program compile(std::span<const std::string_view> names,
         if (p.pool_count == Program::kMaxPool) throw "dispatch pool full";
         p.pool[p.pool_count++] = kid;
         ++ws.words.count[b];
+        ws.lengths[b] |= std::uint64_t{1} << (word.size() < 63 ? word.size() : 63);
       }
     }
     p.word_set_of[id] = static_cast<std::uint8_t>(++p.word_set_count);
