@@ -211,6 +211,22 @@ class Compiled {
     return ok;
   }
 
+  // After a rule invoked at `at` has been matched: its node (made at
+  // `index`) spans what it matched, or, when it failed, the offset goes back
+  // and the node with all after it is dropped.
+  [[gnu::always_inline]] void close(bool ok, std::uint32_t at, std::uint32_t index, bool made_node) {
+    if (ok) {
+      if (made_node) {
+        RuleNode& node = m.nodes_[index];
+        node.end = m.pos_;
+        node.next = m.nodes_.size();
+      }
+    } else {
+      m.pos_ = at;
+      if (made_node) discard(index);
+    }
+  }
+
   template <std::size_t R, bool A>
   [[gnu::always_inline]] bool matched() {
     constexpr Rule rule = static_cast<Rule>(R);
@@ -237,16 +253,7 @@ class Compiled {
     ++m.depth_;
     const bool ok = attempt<root, A || kind != RuleKind::Normal>();
     --m.depth_;
-    if (ok) {
-      if (makes_node) {
-        RuleNode& node = m.nodes_[index];
-        node.end = m.pos_;
-        node.next = m.nodes_.size();
-      }
-    } else {
-      m.pos_ = at;
-      if (makes_node) discard(index);
-    }
+    close(ok, at, index, makes_node);
     if (m.stop_ != Stop::None) return false;
     if constexpr (counted) {
       // A failure, or a match inside a negative lookahead, is noted.
@@ -304,14 +311,7 @@ class Compiled {
     ++m.depth_;
     const bool ok = link_items<R, 0>();
     --m.depth_;
-    if (ok) {
-      RuleNode& node = m.nodes_[index];
-      node.end = m.pos_;
-      node.next = m.nodes_.size();
-    } else {
-      m.pos_ = at;
-      discard(index);
-    }
+    close(ok, at, index, true);
     if (m.stop_ != Stop::None) return false;
     if (!ok && at > m.furthest_) m.furthest_ = at;  // a failure is noted
     return ok;
