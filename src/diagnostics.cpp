@@ -238,9 +238,22 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+// The suffix ", did you mean <sigil><name>?": its size, and the suffix written
+// at `out`, which has room for that size.
+constexpr std::string_view kDidYouMean = ", did you mean ";
+std::size_t did_you_mean_size(std::string_view name) { return kDidYouMean.size() + 1 + name.size() + 1; }
+void write_did_you_mean(char* out, char sigil, std::string_view name) {
+  std::memcpy(out, kDidYouMean.data(), kDidYouMean.size());
+  out += kDidYouMean.size();
+  *out++ = sigil;
+  if (!name.empty()) std::memcpy(out, name.data(), name.size());
+  out[name.size()] = '?';
+}
+
 std::string did_you_mean(char sigil, std::string_view name) {
-  const char sigil_text[1] = {sigil};
-  return concat({", did you mean ", std::string_view(sigil_text, 1), name, "?"});
+  std::string out(did_you_mean_size(name), '\0');
+  write_did_you_mean(out.data(), sigil, name);
+  return out;
 }
 
 // The search for any word, every candidate lowered into a buffer and
@@ -347,19 +360,12 @@ std::optional<Suggestion> property_suggestion(std::string_view word,
 }
 
 NameFix::NameFix(char sigil, std::string_view best, Suggestion s) : suggestion(std::move(s)) {
-  constexpr std::string_view lead = ", did you mean ";
-  const std::size_t size = lead.size() + 1 + best.size() + 1;
+  const std::size_t size = did_you_mean_size(best);
   if (size > kSmall) {
     large_ = did_you_mean(sigil, best);
     return;
   }
-  char* out = small_;
-  std::memcpy(out, lead.data(), lead.size());
-  out += lead.size();
-  *out++ = sigil;
-  if (!best.empty()) std::memcpy(out, best.data(), best.size());
-  out += best.size();
-  *out = '?';
+  write_did_you_mean(small_, sigil, best);
   small_size_ = size;
 }
 

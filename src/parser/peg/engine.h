@@ -179,39 +179,34 @@ class Engine {
   NodeBuffer nodes_;
 };
 
+// Whether a lookahead within expression `id` of `g` (not following
+// references) can invoke a rule.
+constexpr bool lookahead_invokes_rule(const Program& g, std::uint16_t id) {
+  const Expr& e = g.exprs[id];
+  switch (e.op) {
+    case Op::Seq:
+    case Op::Choice:
+      for (std::uint16_t k = 0; k < e.b; ++k)
+        if (lookahead_invokes_rule(g, g.kids[e.a + k])) return true;
+      return false;
+    case Op::Not:
+    case Op::And:
+      return g.start[e.a].calls_rules;
+    case Op::Opt:
+    case Op::Star:
+    case Op::Plus:
+      return lookahead_invokes_rule(g, e.a);
+    default:
+      return false;
+  }
+}
+
 // Whether no lookahead outside the atomic rules of `g` can invoke a rule
 // (the condition of Engine::note_from).
 constexpr bool lookaheads_invoke_no_noted_rule(const Program& g) {
-  for (std::size_t r = 0; r < g.rule_count; ++r) {
-    if (rule_kind(static_cast<Rule>(r)) != RuleKind::Normal) continue;
-    // The rule's own expression tree, without following references.
-    std::uint16_t stack[64];
-    std::size_t depth = 0;
-    stack[depth++] = g.rule_expr[r];
-    while (depth != 0) {
-      const Expr& e = g.exprs[stack[--depth]];
-      switch (e.op) {
-        case Op::Seq:
-        case Op::Choice:
-          for (std::uint16_t k = 0; k < e.b; ++k) {
-            if (depth == 64) return false;
-            stack[depth++] = g.kids[e.a + k];
-          }
-          break;
-        case Op::Not:
-        case Op::And:
-          if (g.start[e.a].calls_rules) return false;
-          break;
-        case Op::Opt:
-        case Op::Star:
-        case Op::Plus:
-          stack[depth++] = e.a;
-          break;
-        default:
-          break;
-      }
-    }
-  }
+  for (std::size_t r = 0; r < g.rule_count; ++r)
+    if (rule_kind(static_cast<Rule>(r)) == RuleKind::Normal && lookahead_invokes_rule(g, g.rule_expr[r]))
+      return false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace tovrel::validator::bytes {
 
@@ -30,6 +31,11 @@ inline bool same(const char* a, const char* b, std::size_t n) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// Whether `a` and `b` hold the same bytes.
+inline bool equal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same(a.data(), b.data(), a.size());
 }
 
 }  // namespace tovrel::validator::bytes

@@ -112,9 +112,7 @@ constexpr std::size_t longest_name() {
 
 const KnownFunction* find_lower(std::string_view lower) {
   for (const KnownFunction& f : kFunctions) {
-    if (f.name.size() == lower.size() && bytes::same(f.name.data(), lower.data(), lower.size())) {
-      return &f;
-    }
+    if (bytes::equal(f.name, lower)) return &f;
   }
   return nullptr;
 }

@@ -115,7 +115,7 @@ void SemanticValidator::check_endpoint_label(std::span<const std::string> labels
                                              std::string_view type) {
   if (labels.empty()) return;
   for (const std::string& l : labels) {
-    if (l.size() == expected.size() && bytes::same(l.data(), expected.data(), l.size())) return;
+    if (bytes::equal(l, expected)) return;
   }
   if (!index_.has_nodes()) return;
   const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {

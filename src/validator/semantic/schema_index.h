@@ -86,10 +86,7 @@ class SchemaIndex {
     for (std::size_t i = hash(space, name) & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.space == kEmpty) return nullptr;
-      if (s.space == space && s.name.size() == name.size() &&
-          bytes::same(s.name.data(), name.data(), name.size())) {
-        return &s;
-      }
+      if (s.space == space && bytes::equal(s.name, name)) return &s;
     }
   }
   const Owner* owner(std::uint32_t space, std::string_view name) const {

@@ -22,7 +22,8 @@ void SemanticValidator::push_error(DiagnosticCode code, std::string message,
 
 void SemanticValidator::push_warning(DiagnosticCode code, std::string message) {
   warnings.push_back(message);
-  diagnostics.push_back(ValidationDiagnostic{code, Severity::Warning, std::move(message), std::nullopt, std::nullopt});
+  diagnostics.push_back(
+      ValidationDiagnostic{code, Severity::Warning, std::move(message), std::nullopt, std::nullopt});
 }
 
 // -------------------------------------------------------------- scope filling
