@@ -1,0 +1,23 @@
+#pragma once
+// A direct reader for the commonest query forms: it builds the syntax tree
+// straight from the text, without a rule tree, for plain reading queries
+// (MATCH, OPTIONAL MATCH, UNWIND, WITH, RETURN with ORDER BY, SKIP and LIMIT,
+// patterns, and expressions made of operators, property lookups, literals,
+// parameters, variables and function calls).
+//
+// It declines (returns nothing) as soon as the text holds anything else or
+// anything it is not sure to read exactly as the grammar does: the caller
+// then runs the grammar and the builder, which give the answer for every
+// text. When it does return a tree, that tree equals the one the grammar and
+// the builder make from the same text.
+
+#include <optional>
+#include <string_view>
+
+#include "parser/ast.h"
+
+namespace tovrel::parser {
+
+std::optional<ast::CypherQuery> parse_direct(std::string_view text);
+
+}  // namespace tovrel::parser
