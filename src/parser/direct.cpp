@@ -1,7 +1,892 @@
+// The direct reader. It follows the grammar's rules for the forms it knows,
+// reading each token where the grammar would and folding operators as the
+// builder does, and gives up wherever the grammar could read the text in some
+// other way. Three habits of the grammar shape it:
+//
+// - Keywords inside rules are matched as written, without a word boundary:
+//   "AS" also matches the start of "ASCII", "DISTINCT" the start of
+//   "DISTINCTIVE", and the literals true, false and null the start of any
+//   longer word. Wherever such a keyword may stand, a word that only begins
+//   with it makes the reader give up.
+// - A name is a word that is not a reserved word; reserved words count only as
+//   a whole word (see is_reserved()).
+// - Anything the reader does not know ends the construct it is reading; the
+//   query as a whole must then end exactly where the reader stops, else it
+//   gives up. So an unknown word or sign never passes unnoticed.
+
 #include "parser/direct.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "parser/builder/expression_support.h"
 
 namespace tovrel::parser {
 
-std::optional<ast::CypherQuery> parse_direct(std::string_view) { return std::nullopt; }
+namespace {
+
+using ast::Box;
+using ast::Expr;
+using ast::ExprKind;
+
+// Longer texts are left to the grammar.
+constexpr std::size_t kMaxText = std::size_t{1} << 16;
+// Nested expressions (brackets, lists, maps, call arguments) the reader
+// follows; deeper ones are left to the grammar and its own limit.
+constexpr unsigned kMaxDepth = 32;
+// Expression nodes in one query. With no more nodes than this no expression
+// comes near the builder's depth bound, and the grammar's work stays small.
+constexpr unsigned kMaxNodes = 400;
+
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
+constexpr bool word_byte(char c) { return word_start(c) || is_digit(c); }
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A word of up to eight bytes as one number, first byte lowest, with bit 5
+// of every byte cleared: that folds the case of letters and keeps word bytes
+// apart (digits become 0x10 to 0x19). Words of other lengths never equal a key.
+constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+constexpr std::uint64_t key_of(std::string_view w) {
+  if (w.empty() || w.size() > 8) return kNoKey;
+  std::uint64_t k = 0;
+  for (std::size_t i = 0; i < w.size(); ++i)
+    k |= std::uint64_t{static_cast<unsigned char>(w[i] & ~0x20)} << (8 * i);
+  return k;
+}
+
+constexpr auto kWordByte = [] {
+  std::array<bool, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = word_byte(static_cast<char>(c));
+  return t;
+}();
+
+constexpr bool starts_with_word(std::string_view w, std::string_view upper_word) {
+  if (w.size() < upper_word.size()) return false;
+  for (std::size_t i = 0; i < upper_word.size(); ++i)
+    if (upper(w[i]) != upper_word[i]) return false;
+  return true;
+}
+constexpr bool equals_word(std::string_view w, std::string_view upper_word) {
+  return w.size() == upper_word.size() && starts_with_word(w, upper_word);
+}
+
+// The grammar's reserved words, in the order it tries them. It takes the
+// first one that starts a name and reserves the name only when that word is
+// all of it; so a word that begins with an earlier word (ASC after AS) never
+// reserves anything, and a name is reserved exactly when it equals one of the
+// others. All of those have at most eight bytes.
+constexpr std::string_view kReservedInOrder[] = {
+    "ALL",     "AND",      "ANY",    "AS",     "ASC",      "ASCENDING", "BY",     "CALL",
+    "CASE",    "CONTAINS", "COUNT",  "CREATE", "DELETE",   "DESC",      "DESCENDING",
+    "DETACH",  "DISTINCT", "DO",     "DROP",   "ELSE",     "END",       "ENDS",   "EXISTS",
+    "FALSE",   "FOREACH",  "FOR",    "FROM",   "IN",       "IS",        "LIMIT",  "MATCH",
+    "MERGE",   "NEW",      "NONE",   "NOT",    "NULL",     "ON",        "OPTIONAL",
+    "OR",      "ORDER",    "REDUCE", "REMOVE", "RETURN",   "SET",       "SINGLE", "SKIP",
+    "STARTS",  "THEN",     "TRUE",   "UNION",  "UNWIND",   "WHEN",      "WHERE",  "WITH",
+    "XOR",     "YIELD"};
+
+constexpr std::size_t count_reserving() {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < std::size(kReservedInOrder); ++i) {
+    bool shadowed = false;
+    for (std::size_t j = 0; j < i; ++j)
+      shadowed = shadowed || starts_with_word(kReservedInOrder[i], kReservedInOrder[j]);
+    n += shadowed ? 0 : 1;
+  }
+  return n;
+}
+
+constexpr auto kReservedKeys = [] {
+  std::array<std::uint64_t, count_reserving()> keys{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < std::size(kReservedInOrder); ++i) {
+    bool shadowed = false;
+    for (std::size_t j = 0; j < i; ++j)
+      shadowed = shadowed || starts_with_word(kReservedInOrder[i], kReservedInOrder[j]);
+    if (!shadowed) keys[n++] = key_of(kReservedInOrder[i]);
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}();
+static_assert(std::none_of(kReservedKeys.begin(), kReservedKeys.end(),
+                           [](std::uint64_t k) { return k == kNoKey; }),
+              "every reserving word fits in a key");
+
+constexpr std::uint64_t kAS = key_of("AS"), kBY = key_of("BY"), kAND = key_of("AND"),
+                        kOR = key_of("OR"), kXOR = key_of("XOR"), kNOT = key_of("NOT"),
+                        kIN = key_of("IN"), kIS = key_of("IS"), kNULL = key_of("NULL"),
+                        kTRUE = key_of("TRUE"), kFALSE = key_of("FALSE"), kSTARTS = key_of("STARTS"),
+                        kENDS = key_of("ENDS"), kWITH = key_of("WITH"), kCONTAINS = key_of("CONTAINS"),
+                        kMATCH = key_of("MATCH"), kOPTIONAL = key_of("OPTIONAL"),
+                        kUNWIND = key_of("UNWIND"), kRETURN = key_of("RETURN"), kWHERE = key_of("WHERE"),
+                        kORDER = key_of("ORDER"), kSKIP = key_of("SKIP"), kLIMIT = key_of("LIMIT"),
+                        kDISTINCT = key_of("DISTINCT"), kCOUNT = key_of("COUNT"),
+                        kEXISTS = key_of("EXISTS"), kCOLLECT = key_of("COLLECT"),
+                        kREDUCE = key_of("REDUCE"), kALL = key_of("ALL"), kANY = key_of("ANY"),
+                        kNONE = key_of("NONE"), kSINGLE = key_of("SINGLE"), kASC = key_of("ASC"),
+                        kDESC = key_of("DESC");
+
+struct Word {
+  std::string_view text;  // empty when no word starts here
+  std::uint64_t key;
+};
+
+bool is_reserved(const Word& w) {
+  return w.key != kNoKey && std::binary_search(kReservedKeys.begin(), kReservedKeys.end(), w.key);
+}
+
+// Stands for a comment where blanks are skipped: no construct accepts it.
+constexpr char kComment = '\x01';
+
+template <class T>
+void wrap_binary(Expr& out, Box<Expr>&& right) {
+  Box<Expr> left(std::move(out));
+  T& v = out.node.template emplace<T>();
+  v.left = std::move(left);
+  v.right = std::move(right);
+}
+
+template <class T>
+void wrap_unary(Expr& out) {
+  Box<Expr> operand(std::move(out));
+  out.node.template emplace<T>().operand = std::move(operand);
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : s_(text.data()), n_(text.size()) {}
+
+  bool query(ast::CypherQuery& out);
+
+ private:
+  const char* s_;
+  std::size_t n_;
+  std::size_t p_ = 0;
+  unsigned depth_ = 0;
+  unsigned nodes_ = 0;
+  std::size_t word_at_ = ~std::size_t{0};
+  Word word_{};
+
+  char at(std::size_t i) const { return i < n_ ? s_[i] : '\0'; }
+  // Skips blanks and gives the byte after them: NUL at the end, kComment
+  // where a comment begins.
+  [[gnu::always_inline]] char peek() {
+    while (p_ < n_ && is_blank(s_[p_])) ++p_;
+    const char c = at(p_);
+    if (c == '/' && (at(p_ + 1) == '/' || at(p_ + 1) == '*')) return kComment;
+    return c;
+  }
+  [[gnu::always_inline]] bool eat(char c) {
+    if (peek() != c) return false;
+    ++p_;
+    return true;
+  }
+  // The word after the blanks here, not consumed. Operator levels ask for the
+  // word at one place again and again: the last answer is kept.
+  Word word() {
+    peek();
+    if (p_ == word_at_) return word_;
+    std::size_t e = p_;
+    if (e < n_ && word_start(s_[e])) {
+      ++e;
+      while (e < n_ && kWordByte[static_cast<unsigned char>(s_[e])]) ++e;
+    }
+    const std::size_t len = e - p_;
+    const std::string_view t(s_ + p_, len);
+    std::uint64_t key = kNoKey;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (len - 1 < 8 && p_ + 8 <= n_) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, s_ + p_, 8);
+        const std::uint64_t mask = len == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * len)) - 1;
+        key = bytes & mask & ~std::uint64_t{0x2020202020202020};
+      } else {
+        key = key_of(t);
+      }
+    } else {
+      key = key_of(t);
+    }
+    word_at_ = p_;
+    word_ = {t, key};
+    return word_;
+  }
+  void take(const Word& w) { p_ += w.text.size(); }
+  bool keyword(std::uint64_t key) {
+    const Word w = word();
+    if (w.key != key) return false;
+    take(w);
+    return true;
+  }
+  // keyword(), for a key whose word begins with `first` (upper case): most
+  // places hold no such byte, and need no word read.
+  [[gnu::always_inline]] bool keyword(char first, std::uint64_t key) {
+    return upper(peek()) == first && keyword(key);
+  }
+  // A name: a word that is not reserved.
+  bool name(std::string& out) {
+    const Word w = word();
+    if (w.text.empty() || is_reserved(w)) return false;
+    out.assign(w.text);
+    take(w);
+    return true;
+  }
+  bool grow() { return ++nodes_ <= kMaxNodes; }
+  // An optional DISTINCT: false when a longer word begins with it.
+  bool distinct(bool& out) {
+    const Word w = word();
+    out = false;
+    if (!starts_with_word(w.text, "DISTINCT")) return true;
+    if (w.key != kDISTINCT) return false;
+    take(w);
+    out = true;
+    return true;
+  }
+
+  bool match_clause(ast::ReadingClause& out);
+  bool unwind_clause(ast::ReadingClause& out);
+  bool with_clause(ast::WithClause& out);
+  bool return_clause(ast::ReturnClause& out);
+  bool return_body(bool& all, std::vector<ast::ReturnItem>& items,
+                   std::optional<std::vector<ast::SortItem>>& order_by, std::optional<Expr>& skip,
+                   std::optional<Expr>& limit);
+
+  bool pattern(ast::Pattern& out);
+  bool pattern_element(ast::PatternElement& out);
+  bool node_pattern(ast::NodePattern& out);
+  bool relationship(ast::RelationshipPattern& out);
+  bool properties(ast::MapOrParam& out);
+  bool integer_text(std::string_view& out);
+  bool parameter_name(std::string& out);
+
+  bool expression(Expr& out);
+  bool or_expr(Expr& out);
+  bool xor_expr(Expr& out);
+  bool and_expr(Expr& out);
+  bool not_expr(Expr& out);
+  bool comparison(Expr& out);
+  bool add_sub(Expr& out);
+  bool mul_div(Expr& out);
+  bool mod(Expr& out);
+  bool power(Expr& out);
+  bool unary(Expr& out);
+  bool postfix(Expr& out);
+  bool atom(Expr& out);
+  bool number(Expr& out);
+  bool word_atom(Expr& out);
+  bool call(std::string_view name, std::size_t open, Expr& out);
+  bool map(ast::ExprMap& out);
+};
+
+// ------------------------------------------------------------------ clauses
+
+bool Reader::query(ast::CypherQuery& out) {
+  ast::SingleQuery& single = std::get<ast::CypherQuery::Regular>(out.node).query.first;
+  std::vector<ast::ReadingClause> reading;
+  std::vector<ast::MultiPartQuery::Part> parts;
+  std::optional<ast::ReturnClause> returned;
+  bool any = false;
+  for (;;) {
+    const Word w = word();
+    if (w.key == kMATCH || w.key == kOPTIONAL) {
+      if (!match_clause(reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}}))) return false;
+    } else if (w.key == kUNWIND) {
+      take(w);
+      if (!unwind_clause(reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}}))) return false;
+    } else if (w.key == kWITH) {
+      take(w);
+      ast::MultiPartQuery::Part& part = parts.emplace_back();
+      part.reading_clauses = std::move(reading);
+      reading.clear();
+      if (!with_clause(part.with)) return false;
+    } else if (w.key == kRETURN) {
+      take(w);
+      if (!return_clause(returned.emplace())) return false;
+      any = true;
+      break;
+    } else {
+      break;
+    }
+    any = true;
+  }
+  if (!any) return false;
+  eat(';');
+  peek();
+  if (p_ != n_) return false;
+  if (parts.empty()) {
+    ast::SinglePartQuery& q = std::get<ast::SingleQuery::SinglePart>(single.node).query;
+    q.reading_clauses = std::move(reading);
+    q.return_clause = std::move(returned);
+  } else {
+    ast::MultiPartQuery& q = single.node.emplace<ast::SingleQuery::MultiPart>().query;
+    q.parts = std::move(parts);
+    q.reading_clauses = std::move(reading);
+    q.return_clause = std::move(returned);
+  }
+  return true;
+}
+
+bool Reader::match_clause(ast::ReadingClause& out) {
+  ast::ReadingClause::Match& m = std::get<ast::ReadingClause::Match>(out.node);
+  if (keyword(kOPTIONAL)) m.optional = true;
+  if (!keyword(kMATCH) || !pattern(m.pattern)) return false;
+  const Word w = word();
+  if (starts_with_word(w.text, "WHERE")) {
+    if (w.key != kWHERE) return false;
+    take(w);
+    return expression(m.where_clause.emplace());
+  }
+  return true;
+}
+
+bool Reader::unwind_clause(ast::ReadingClause& out) {
+  ast::ReadingClause::Unwind& u = out.node.emplace<ast::ReadingClause::Unwind>();
+  return expression(u.expression) && keyword(kAS) && name(u.variable);
+}
+
+bool Reader::with_clause(ast::WithClause& out) {
+  bool all = false;
+  if (!distinct(out.distinct) ||
+      !return_body(all, out.items, out.order_by, out.skip, out.limit))
+    return false;
+  const Word w = word();
+  if (starts_with_word(w.text, "WHERE")) {
+    if (w.key != kWHERE) return false;
+    take(w);
+    return expression(out.where_clause.emplace());
+  }
+  return true;
+}
+
+bool Reader::return_clause(ast::ReturnClause& out) {
+  auto& listed = out.items.node.emplace<ast::ReturnItems::Items>();
+  bool all = false;
+  if (!distinct(out.distinct) || !return_body(all, listed.items, out.order_by, out.skip, out.limit))
+    return false;
+  if (all) out.items.node = ast::ReturnItems::All{};
+  return true;
+}
+
+bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
+                         std::optional<std::vector<ast::SortItem>>& order_by,
+                         std::optional<Expr>& skip, std::optional<Expr>& limit) {
+  if (eat('*')) {
+    all = true;
+  } else {
+    do {
+      ast::ReturnItem& item = items.emplace_back();
+      if (!expression(item.expression)) return false;
+      const Word w = word();
+      if (starts_with_word(w.text, "AS")) {
+        if (w.key != kAS) return false;
+        take(w);
+        if (!name(item.alias.emplace())) return false;
+      }
+    } while (eat(','));
+  }
+  Word w = word();
+  if (w.key == kORDER) {
+    take(w);
+    if (!keyword(kBY)) return false;
+    std::vector<ast::SortItem>& keys = order_by.emplace();
+    do {
+      ast::SortItem& key = keys.emplace_back();
+      if (!expression(key.expression)) return false;
+      const Word d = word();
+      if (starts_with_word(d.text, "ASC") || starts_with_word(d.text, "DESC")) {
+        if (d.key == kDESC || equals_word(d.text, "DESCENDING")) key.descending = true;
+        else if (d.key != kASC && !equals_word(d.text, "ASCENDING")) return false;
+        take(d);
+      }
+    } while (eat(','));
+    w = word();
+  }
+  if (w.key == kSKIP) {
+    take(w);
+    if (!expression(skip.emplace())) return false;
+    w = word();
+  }
+  if (w.key == kLIMIT) {
+    take(w);
+    if (!expression(limit.emplace())) return false;
+  }
+  return true;
+}
+
+// ----------------------------------------------------------------- patterns
+
+bool Reader::pattern(ast::Pattern& out) {
+  do {
+    ast::PatternPart& part = out.parts.emplace_back();
+    if (peek() != '(') {
+      // A path variable: `p = (...)`.
+      if (!name(part.variable.emplace()) || !eat('=')) return false;
+    }
+    if (!pattern_element(part.element)) return false;
+  } while (eat(','));
+  return true;
+}
+
+bool Reader::pattern_element(ast::PatternElement& out) {
+  if (!node_pattern(out.start)) return false;
+  for (;;) {
+    const char c = peek();
+    if (c != '-' && c != '<') return true;
+    ast::PatternElement::Step& step = out.chain.emplace_back();
+    if (!relationship(step.relationship) || !node_pattern(step.node)) return false;
+  }
+}
+
+bool Reader::node_pattern(ast::NodePattern& out) {
+  if (!eat('(')) return false;
+  const Word w = word();
+  if (!w.text.empty()) {
+    if (is_reserved(w)) return false;
+    out.variable.emplace(w.text);
+    take(w);
+  }
+  while (eat(':')) {
+    if (!name(out.labels.emplace_back())) return false;
+  }
+  const char c = peek();
+  if ((c == '{' || c == '$') && !properties(out.properties.emplace())) return false;
+  return eat(')');
+}
+
+bool Reader::relationship(ast::RelationshipPattern& out) {
+  const bool left = eat('<');
+  if (peek() != '-') return false;
+  bool right = false;
+  if (at(p_ + 1) == '-') {
+    // "--", the two signs side by side.
+    p_ += 2;
+    right = eat('>');
+  } else {
+    ++p_;
+    if (!eat('[')) return false;
+    const Word w = word();
+    if (!w.text.empty()) {
+      if (is_reserved(w)) return false;
+      out.variable.emplace(w.text);
+      take(w);
+    }
+    if (eat(':')) {
+      if (!name(out.types.emplace_back())) return false;
+      while (eat('|')) {
+        eat(':');
+        if (!name(out.types.emplace_back())) return false;
+      }
+    }
+    if (eat('*')) {
+      // The bounds as the pattern builder reads them: "*" alone has none,
+      // "*n" is exactly n, "*a..b" has either bound or both.
+      std::string_view low, high;
+      if (is_digit(peek()) && !integer_text(low)) return false;
+      ast::HopRange& range = out.range.emplace();
+      if (peek() == '.' && at(p_ + 1) == '.') {
+        p_ += 2;
+        if (is_digit(peek()) && !integer_text(high)) return false;
+        range.min_hops = builder::detail::read_decimal(low);
+        range.max_hops = builder::detail::read_decimal(high);
+      } else if (!low.empty()) {
+        range.min_hops = builder::detail::read_decimal(low);
+        range.max_hops = range.min_hops;
+      }
+    }
+    const char c = peek();
+    if ((c == '{' || c == '$') && !properties(out.properties.emplace())) return false;
+    if (!eat(']') || !eat('-')) return false;
+    right = eat('>');
+  }
+  out.direction = left    ? ast::Direction::Incoming
+                  : right ? ast::Direction::Outgoing
+                          : ast::Direction::Undirected;
+  return true;
+}
+
+bool Reader::properties(ast::MapOrParam& out) {
+  if (peek() == '{') return map(std::get<ast::MapOrParam::Map>(out.node).entries);
+  return parameter_name(out.node.emplace<ast::MapOrParam::Param>().name);
+}
+
+// A decimal integer's digits; hexadecimal and octal forms are left to the
+// grammar, and so is a number run into a word.
+bool Reader::integer_text(std::string_view& out) {
+  const std::size_t b = p_;
+  if (s_[b] == '0' && (at(b + 1) == 'x' || at(b + 1) == 'o')) return false;
+  std::size_t e = b;
+  while (is_digit(at(e))) ++e;
+  if (word_byte(at(e))) return false;
+  out = std::string_view(s_ + b, e - b);
+  p_ = e;
+  return true;
+}
+
+// At "$": the parameter's name or number.
+bool Reader::parameter_name(std::string& out) {
+  if (peek() != '$') return false;
+  const std::size_t b = ++p_;
+  std::size_t e = b;
+  if (word_start(at(e))) {
+    while (word_byte(at(e))) ++e;
+  } else {
+    while (is_digit(at(e))) ++e;
+    if (e == b || word_byte(at(e))) return false;
+  }
+  out.assign(s_ + b, e - b);
+  p_ = e;
+  return true;
+}
+
+// -------------------------------------------------------------- expressions
+
+bool Reader::expression(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  const bool ok = or_expr(out);
+  --depth_;
+  return ok;
+}
+
+bool Reader::or_expr(Expr& out) {
+  if (!xor_expr(out)) return false;
+  while (keyword('O', kOR)) {
+    Box<Expr> right;
+    if (!grow() || !xor_expr(right.emplace())) return false;
+    wrap_binary<Expr::Or>(out, std::move(right));
+  }
+  return true;
+}
+
+bool Reader::xor_expr(Expr& out) {
+  if (!and_expr(out)) return false;
+  while (keyword('X', kXOR)) {
+    Box<Expr> right;
+    if (!grow() || !and_expr(right.emplace())) return false;
+    wrap_binary<Expr::Xor>(out, std::move(right));
+  }
+  return true;
+}
+
+bool Reader::and_expr(Expr& out) {
+  if (!not_expr(out)) return false;
+  while (keyword('A', kAND)) {
+    Box<Expr> right;
+    if (!grow() || !not_expr(right.emplace())) return false;
+    wrap_binary<Expr::And>(out, std::move(right));
+  }
+  return true;
+}
+
+bool Reader::not_expr(Expr& out) {
+  unsigned nots = 0;
+  while (keyword('N', kNOT)) {
+    if (!grow()) return false;
+    ++nots;
+  }
+  if (!comparison(out)) return false;
+  for (; nots > 0; --nots) wrap_unary<Expr::Not>(out);
+  return true;
+}
+
+bool Reader::comparison(Expr& out) {
+  if (!add_sub(out)) return false;
+  for (;;) {
+    ExprKind kind = ExprKind::Eq;
+    const char c = peek();
+    const char d = at(p_ + 1);
+    std::size_t width = 1;
+    if (c == '<') {
+      kind = d == '=' ? ExprKind::Lte : d == '>' ? ExprKind::Neq : ExprKind::Lt;
+      width = d == '=' || d == '>' ? 2 : 1;
+    } else if (c == '>') {
+      kind = d == '=' ? ExprKind::Gte : ExprKind::Gt;
+      width = d == '=' ? 2 : 1;
+    } else if (c == '=') {
+      kind = d == '~' ? ExprKind::RegexMatch : ExprKind::Eq;
+      width = d == '~' ? 2 : 1;
+    } else if (word_start(c)) {
+      const Word w = word();
+      if (w.key == kIN) {
+        kind = ExprKind::In;
+      } else if (w.key == kCONTAINS) {
+        kind = ExprKind::Contains;
+      } else if (starts_with_word(w.text, "STARTS") || starts_with_word(w.text, "ENDS")) {
+        // STARTS WITH and ENDS WITH, two words; anything else near them is
+        // left to the grammar.
+        if (w.key != kSTARTS && w.key != kENDS) return false;
+        kind = w.key == kSTARTS ? ExprKind::StartsWith : ExprKind::EndsWith;
+        take(w);
+        if (!keyword(kWITH)) return false;
+      } else {
+        return true;
+      }
+      width = w.key == kSTARTS || w.key == kENDS ? 0 : w.text.size();
+    } else {
+      return true;
+    }
+    p_ += width;
+    Box<Expr> right;
+    if (!grow() || !add_sub(right.emplace())) return false;
+    switch (kind) {
+      case ExprKind::Eq: wrap_binary<Expr::Eq>(out, std::move(right)); break;
+      case ExprKind::Neq: wrap_binary<Expr::Neq>(out, std::move(right)); break;
+      case ExprKind::Lt: wrap_binary<Expr::Lt>(out, std::move(right)); break;
+      case ExprKind::Lte: wrap_binary<Expr::Lte>(out, std::move(right)); break;
+      case ExprKind::Gt: wrap_binary<Expr::Gt>(out, std::move(right)); break;
+      case ExprKind::Gte: wrap_binary<Expr::Gte>(out, std::move(right)); break;
+      case ExprKind::RegexMatch: wrap_binary<Expr::RegexMatch>(out, std::move(right)); break;
+      case ExprKind::In: wrap_binary<Expr::In>(out, std::move(right)); break;
+      case ExprKind::StartsWith: wrap_binary<Expr::StartsWith>(out, std::move(right)); break;
+      case ExprKind::EndsWith: wrap_binary<Expr::EndsWith>(out, std::move(right)); break;
+      default: wrap_binary<Expr::Contains>(out, std::move(right)); break;
+    }
+  }
+}
+
+bool Reader::add_sub(Expr& out) {
+  if (!mul_div(out)) return false;
+  for (char c = peek(); c == '+' || c == '-'; c = peek()) {
+    ++p_;
+    Box<Expr> right;
+    if (!grow() || !mul_div(right.emplace())) return false;
+    if (c == '-') wrap_binary<Expr::Sub>(out, std::move(right));
+    else wrap_binary<Expr::Add>(out, std::move(right));
+  }
+  return true;
+}
+
+bool Reader::mul_div(Expr& out) {
+  if (!mod(out)) return false;
+  for (char c = peek(); c == '*' || c == '/'; c = peek()) {
+    ++p_;
+    Box<Expr> right;
+    if (!grow() || !mod(right.emplace())) return false;
+    if (c == '/') wrap_binary<Expr::Div>(out, std::move(right));
+    else wrap_binary<Expr::Mul>(out, std::move(right));
+  }
+  return true;
+}
+
+bool Reader::mod(Expr& out) {
+  if (!power(out)) return false;
+  while (eat('%')) {
+    Box<Expr> right;
+    if (!grow() || !power(right.emplace())) return false;
+    wrap_binary<Expr::Mod>(out, std::move(right));
+  }
+  return true;
+}
+
+bool Reader::power(Expr& out) {
+  if (!unary(out)) return false;
+  while (eat('^')) {
+    Box<Expr> right;
+    if (!grow() || !unary(right.emplace())) return false;
+    wrap_binary<Expr::Pow>(out, std::move(right));
+  }
+  return true;
+}
+
+bool Reader::unary(Expr& out) {
+  if (!eat('-')) return postfix(out);
+  if (!grow() || !postfix(out)) return false;
+  wrap_unary<Expr::Neg>(out);
+  return true;
+}
+
+bool Reader::postfix(Expr& out) {
+  if (!atom(out)) return false;
+  for (;;) {
+    const char c = peek();
+    if (c == '.' && at(p_ + 1) != '.') {
+      ++p_;
+      const Word key = word();
+      if (key.text.empty() || is_reserved(key) || !grow()) return false;
+      take(key);
+      Box<Expr> object(std::move(out));
+      Expr::Property& p = out.node.emplace<Expr::Property>();
+      p.object = std::move(object);
+      p.key.assign(key.text);
+    } else if (c == 'I' || c == 'i') {
+      // IS NULL and IS NOT NULL: the words with blanks between them, nothing
+      // else.
+      const Word is = word();
+      if (is.key != kIS) return true;
+      take(is);
+      if (!is_blank(at(p_)) || !grow()) return false;
+      const Word next = word();
+      take(next);
+      if (next.key == kNULL) {
+        wrap_unary<Expr::IsNull>(out);
+      } else {
+        if (next.key != kNOT || !is_blank(at(p_)) || !keyword(kNULL)) return false;
+        wrap_unary<Expr::IsNotNull>(out);
+      }
+    } else if (c == '[') {
+      return false;  // subscripts and slices
+    } else {
+      return true;
+    }
+  }
+}
+
+bool Reader::atom(Expr& out) {
+  if (!grow()) return false;
+  const char c = peek();
+  if (is_digit(c)) return number(out);
+  switch (c) {
+    case '\'':
+    case '"': {
+      const std::size_t b = p_ + 1;
+      const void* close = b < n_ ? std::memchr(s_ + b, c, n_ - b) : nullptr;
+      if (close == nullptr) return false;
+      const std::size_t e = static_cast<std::size_t>(static_cast<const char*>(close) - s_);
+      out.node.emplace<Expr::String>().value.assign(s_ + b, e - b);
+      p_ = e + 1;
+      return true;
+    }
+    case '$':
+      return parameter_name(out.node.emplace<Expr::Parameter>().name);
+    case '[': {
+      ++p_;
+      std::vector<Expr>& items = out.node.emplace<Expr::List>().items;
+      if (eat(']')) return true;
+      do {
+        if (!expression(items.emplace_back())) return false;
+      } while (eat(','));
+      return eat(']');
+    }
+    case '{':
+      return map(out.node.emplace<Expr::Map>().entries);
+    case '(':
+      ++p_;
+      return expression(out) && eat(')');
+    default:
+      return word_start(c) && word_atom(out);
+  }
+}
+
+bool Reader::number(Expr& out) {
+  const std::size_t b = p_;
+  if (s_[b] == '0' && (at(b + 1) == 'x' || at(b + 1) == 'o')) return false;
+  std::size_t e = b;
+  while (is_digit(at(e))) ++e;
+  if (at(e) == '.' && is_digit(at(e + 1))) {
+    for (e += 2; is_digit(at(e));) ++e;
+    if (at(e) == 'e' || at(e) == 'E') {
+      std::size_t x = e + 1;
+      if (at(x) == '+' || at(x) == '-') ++x;
+      if (is_digit(at(x))) {
+        while (is_digit(at(x))) ++x;
+        e = x;
+      }
+    }
+    out.node.emplace<Expr::Float>().value =
+        builder::detail::read_float_literal(std::string_view(s_ + b, e - b));
+  } else {
+    out.node.emplace<Expr::Integer>().value =
+        builder::detail::read_integer_literal(std::string_view(s_ + b, e - b));
+  }
+  p_ = e;
+  // A number run into a word or followed by a dot is left to the grammar.
+  return !word_byte(at(e)) && at(e) != '.';
+}
+
+bool Reader::word_atom(Expr& out) {
+  const Word w = word();
+  const std::string_view t = w.text;
+  // The grammar reads these literals even at the start of a longer word, and
+  // CASE may be followed by its subject at once.
+  if (starts_with_word(t, "TRUE") || starts_with_word(t, "FALSE") || starts_with_word(t, "NULL") ||
+      starts_with_word(t, "CASE")) {
+    if (w.key == kTRUE || w.key == kFALSE) out.node.emplace<Expr::Boolean>().value = w.key == kTRUE;
+    else if (w.key == kNULL) out.node.emplace<Expr::Null>();
+    else return false;
+    take(w);
+    return true;
+  }
+  // A function's name may carry a namespace: words joined by dots.
+  const std::size_t after = p_ + t.size();
+  std::size_t e = after;
+  while (at(e) == '.' && word_start(at(e + 1))) {
+    e += 2;
+    while (word_byte(at(e))) ++e;
+  }
+  std::size_t q = e;
+  while (q < n_ && is_blank(s_[q])) ++q;
+  const char next = at(q);
+  if (next == '(') {
+    if (e != after) return false;  // namespaced calls
+    // Words that open other forms before a bracket.
+    if (w.key == kREDUCE || w.key == kALL || w.key == kANY || w.key == kNONE || w.key == kSINGLE ||
+        equals_word(t, "SHORTESTPATH") || equals_word(t, "ALLSHORTESTPATHS"))
+      return false;
+    if (w.key == kCOUNT) {
+      // count(*) is a form of its own.
+      p_ = q + 1;
+      if (peek() == '*') {
+        ++p_;
+        if (!eat(')')) return false;
+        out.node.emplace<Expr::CountStar>();
+        return true;
+      }
+    }
+    return call(t, q, out);
+  }
+  if (next == '{' && (w.key == kEXISTS || w.key == kCOUNT || w.key == kCOLLECT)) return false;
+  if (is_reserved(w)) return false;
+  out.node.emplace<Expr::Variable>().name.assign(t);
+  take(w);
+  return true;
+}
+
+bool Reader::call(std::string_view name, std::size_t open, Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  p_ = open + 1;
+  Expr::FunctionCall& f = out.node.emplace<Expr::FunctionCall>();
+  f.name.assign(name);
+  if (!distinct(f.distinct)) return false;
+  if (!eat(')')) {
+    do {
+      if (!expression(f.args.emplace_back())) return false;
+    } while (eat(','));
+    if (!eat(')')) return false;
+  }
+  --depth_;
+  return true;
+}
+
+bool Reader::map(ast::ExprMap& out) {
+  if (++depth_ > kMaxDepth) return false;
+  ++p_;  // "{"
+  std::vector<ast::MapEntry> entries;
+  if (!eat('}')) {
+    do {
+      ast::MapEntry& entry = entries.emplace_back();
+      if (!name(entry.key) || !eat(':') || !expression(entry.value)) return false;
+    } while (eat(','));
+    if (!eat('}')) return false;
+  }
+  out = ast::ExprMap::from_entries(std::move(entries));
+  --depth_;
+  return true;
+}
+
+}  // namespace
+
+std::optional<ast::CypherQuery> parse_direct(std::string_view text) {
+  if (text.size() > kMaxText) return std::nullopt;
+  std::optional<ast::CypherQuery> out(std::in_place);
+  if (!Reader(text).query(*out)) out.reset();
+  return out;
+}
 
 }  // namespace tovrel::parser

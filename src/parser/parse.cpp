@@ -2,6 +2,7 @@
 
 #include "parser/builder/builder.h"
 #include "parser/cypher_parser.h"
+#include "parser/direct.h"
 
 namespace tovrel::parser {
 
@@ -10,6 +11,7 @@ constexpr std::string_view kNoParseResult = "No parse result";
 }
 
 Result<ast::CypherQuery, ParseErrorDetail> parse_with_detail(std::string_view query) {
+  if (auto direct = parse_direct(query)) return std::move(*direct);
   auto tree = CypherParser::parse(Rule::cypher, query);
   if (!tree.ok()) {
     const GrammarError& e = tree.error();
@@ -22,6 +24,7 @@ Result<ast::CypherQuery, ParseErrorDetail> parse_with_detail(std::string_view qu
 }
 
 Result<ast::CypherQuery> parse(std::string_view query) {
+  if (auto direct = parse_direct(query)) return std::move(*direct);
   auto tree = CypherParser::parse(Rule::cypher, query);
   if (!tree.ok()) return CypherError::parse(tree.error().display());
   if (tree->empty()) return CypherError::parse(std::string(kNoParseResult));
