@@ -267,16 +267,16 @@ class Reader {
   bool integer_text(std::string_view& out);
   bool parameter_name(std::string& out);
 
+  // Levels of the binary operators, loosest first.
+  enum : unsigned { kOr = 1, kXor, kAnd, kNot, kComparison, kAddSub, kMulDiv, kMod, kPow };
+  struct Operator {
+    ExprKind kind;
+    unsigned level;
+    std::uint32_t width;
+  };
   bool expression(Expr& out);
-  bool or_expr(Expr& out);
-  bool xor_expr(Expr& out);
-  bool and_expr(Expr& out);
-  bool not_expr(Expr& out);
-  bool comparison(Expr& out);
-  bool add_sub(Expr& out);
-  bool mul_div(Expr& out);
-  bool mod(Expr& out);
-  bool power(Expr& out);
+  bool binary_operator(Operator& op);
+  bool binary(Expr& out, unsigned min);
   bool unary(Expr& out);
   bool postfix(Expr& out);
   bool atom(Expr& out);
@@ -550,92 +550,87 @@ bool Reader::parameter_name(std::string& out) {
 
 bool Reader::expression(Expr& out) {
   if (++depth_ > kMaxDepth) return false;
-  const bool ok = or_expr(out);
+  const bool ok = binary(out, kOr);
   --depth_;
   return ok;
 }
 
-bool Reader::or_expr(Expr& out) {
-  if (!xor_expr(out)) return false;
-  while (keyword('O', kOR)) {
-    Box<Expr> right;
-    if (!grow() || !xor_expr(right.emplace())) return false;
-    wrap_binary<Expr::Or>(out, std::move(right));
-  }
-  return true;
-}
-
-bool Reader::xor_expr(Expr& out) {
-  if (!and_expr(out)) return false;
-  while (keyword('X', kXOR)) {
-    Box<Expr> right;
-    if (!grow() || !and_expr(right.emplace())) return false;
-    wrap_binary<Expr::Xor>(out, std::move(right));
-  }
-  return true;
-}
-
-bool Reader::and_expr(Expr& out) {
-  if (!not_expr(out)) return false;
-  while (keyword('A', kAND)) {
-    Box<Expr> right;
-    if (!grow() || !not_expr(right.emplace())) return false;
-    wrap_binary<Expr::And>(out, std::move(right));
-  }
-  return true;
-}
-
-bool Reader::not_expr(Expr& out) {
-  unsigned nots = 0;
-  while (keyword('N', kNOT)) {
-    if (!grow()) return false;
-    ++nots;
-  }
-  if (!comparison(out)) return false;
-  for (; nots > 0; --nots) wrap_unary<Expr::Not>(out);
-  return true;
-}
-
-bool Reader::comparison(Expr& out) {
-  if (!add_sub(out)) return false;
-  for (;;) {
-    ExprKind kind = ExprKind::Eq;
-    const char c = peek();
-    const char d = at(p_ + 1);
-    std::size_t width = 1;
-    if (c == '<') {
-      kind = d == '=' ? ExprKind::Lte : d == '>' ? ExprKind::Neq : ExprKind::Lt;
-      width = d == '=' || d == '>' ? 2 : 1;
-    } else if (c == '>') {
-      kind = d == '=' ? ExprKind::Gte : ExprKind::Gt;
-      width = d == '=' ? 2 : 1;
-    } else if (c == '=') {
-      kind = d == '~' ? ExprKind::RegexMatch : ExprKind::Eq;
-      width = d == '~' ? 2 : 1;
-    } else if (word_start(c)) {
-      const Word w = word();
-      if (w.key == kIN) {
-        kind = ExprKind::In;
-      } else if (w.key == kCONTAINS) {
-        kind = ExprKind::Contains;
-      } else if (starts_with_word(w.text, "STARTS") || starts_with_word(w.text, "ENDS")) {
-        // STARTS WITH and ENDS WITH, two words; anything else near them is
-        // left to the grammar.
-        if (w.key != kSTARTS && w.key != kENDS) return false;
-        kind = w.key == kSTARTS ? ExprKind::StartsWith : ExprKind::EndsWith;
-        take(w);
-        if (!keyword(kWITH)) return false;
-      } else {
-        return true;
-      }
-      width = w.key == kSTARTS || w.key == kENDS ? 0 : w.text.size();
-    } else {
+// The binary operator after the blanks here, not consumed: its kind, level and
+// width in bytes (the width of STARTS WITH and ENDS WITH counts to the end of
+// WITH). Level 0 when none follows, and false where the reader gives up.
+bool Reader::binary_operator(Operator& op) {
+  op.level = 0;
+  const char c = peek();
+  const char d = at(p_ + 1);
+  switch (c) {
+    case '<':
+      op = d == '=' ? Operator{ExprKind::Lte, kComparison, 2}
+           : d == '>' ? Operator{ExprKind::Neq, kComparison, 2}
+                      : Operator{ExprKind::Lt, kComparison, 1};
       return true;
+    case '>':
+      op = d == '=' ? Operator{ExprKind::Gte, kComparison, 2} : Operator{ExprKind::Gt, kComparison, 1};
+      return true;
+    case '=':
+      op = d == '~' ? Operator{ExprKind::RegexMatch, kComparison, 2} : Operator{ExprKind::Eq, kComparison, 1};
+      return true;
+    case '+': op = {ExprKind::Add, kAddSub, 1}; return true;
+    case '-': op = {ExprKind::Sub, kAddSub, 1}; return true;
+    case '*': op = {ExprKind::Mul, kMulDiv, 1}; return true;
+    case '/': op = {ExprKind::Div, kMulDiv, 1}; return true;
+    case '%': op = {ExprKind::Mod, kMod, 1}; return true;
+    case '^': op = {ExprKind::Pow, kPow, 1}; return true;
+    default: break;
+  }
+  if (!word_start(c)) return true;
+  const Word w = word();
+  const std::uint32_t width = static_cast<std::uint32_t>(w.text.size());
+  if (w.key == kOR) op = {ExprKind::Or, kOr, width};
+  else if (w.key == kXOR) op = {ExprKind::Xor, kXor, width};
+  else if (w.key == kAND) op = {ExprKind::And, kAnd, width};
+  else if (w.key == kIN) op = {ExprKind::In, kComparison, width};
+  else if (w.key == kCONTAINS) op = {ExprKind::Contains, kComparison, width};
+  else if (starts_with_word(w.text, "STARTS") || starts_with_word(w.text, "ENDS")) {
+    // Two words; anything else near them is left to the grammar.
+    if (w.key != kSTARTS && w.key != kENDS) return false;
+    const std::size_t here = p_;
+    take(w);
+    const Word with = word();
+    const std::size_t end = p_ + with.text.size();
+    p_ = here;
+    if (with.key != kWITH) return false;
+    op = {w.key == kSTARTS ? ExprKind::StartsWith : ExprKind::EndsWith, kComparison,
+          static_cast<std::uint32_t>(end - here)};
+  }
+  return true;
+}
+
+// An expression whose operators all have at least level `min`. Every level
+// folds from the left, so the right operand of an operator takes only the
+// levels above it; NOT stands between AND and the comparisons.
+bool Reader::binary(Expr& out, unsigned min) {
+  if (min <= kNot) {
+    unsigned nots = 0;
+    while (keyword('N', kNOT)) {
+      if (!grow()) return false;
+      ++nots;
     }
-    p_ += width;
+    if (!binary(out, kComparison)) return false;
+    for (; nots > 0; --nots) wrap_unary<Expr::Not>(out);
+  } else if (!unary(out)) {
+    return false;
+  }
+  for (;;) {
+    Operator op{ExprKind::Eq, 0, 0};
+    if (!binary_operator(op)) return false;
+    if (op.level < min) return true;  // none, or one for an enclosing level
+    p_ += op.width;
     Box<Expr> right;
-    if (!grow() || !add_sub(right.emplace())) return false;
-    switch (kind) {
+    if (!grow() || !binary(right.emplace(), op.level + 1)) return false;
+    switch (op.kind) {
+      case ExprKind::Or: wrap_binary<Expr::Or>(out, std::move(right)); break;
+      case ExprKind::Xor: wrap_binary<Expr::Xor>(out, std::move(right)); break;
+      case ExprKind::And: wrap_binary<Expr::And>(out, std::move(right)); break;
       case ExprKind::Eq: wrap_binary<Expr::Eq>(out, std::move(right)); break;
       case ExprKind::Neq: wrap_binary<Expr::Neq>(out, std::move(right)); break;
       case ExprKind::Lt: wrap_binary<Expr::Lt>(out, std::move(right)); break;
@@ -646,53 +641,15 @@ bool Reader::comparison(Expr& out) {
       case ExprKind::In: wrap_binary<Expr::In>(out, std::move(right)); break;
       case ExprKind::StartsWith: wrap_binary<Expr::StartsWith>(out, std::move(right)); break;
       case ExprKind::EndsWith: wrap_binary<Expr::EndsWith>(out, std::move(right)); break;
-      default: wrap_binary<Expr::Contains>(out, std::move(right)); break;
+      case ExprKind::Contains: wrap_binary<Expr::Contains>(out, std::move(right)); break;
+      case ExprKind::Add: wrap_binary<Expr::Add>(out, std::move(right)); break;
+      case ExprKind::Sub: wrap_binary<Expr::Sub>(out, std::move(right)); break;
+      case ExprKind::Mul: wrap_binary<Expr::Mul>(out, std::move(right)); break;
+      case ExprKind::Div: wrap_binary<Expr::Div>(out, std::move(right)); break;
+      case ExprKind::Mod: wrap_binary<Expr::Mod>(out, std::move(right)); break;
+      default: wrap_binary<Expr::Pow>(out, std::move(right)); break;
     }
   }
-}
-
-bool Reader::add_sub(Expr& out) {
-  if (!mul_div(out)) return false;
-  for (char c = peek(); c == '+' || c == '-'; c = peek()) {
-    ++p_;
-    Box<Expr> right;
-    if (!grow() || !mul_div(right.emplace())) return false;
-    if (c == '-') wrap_binary<Expr::Sub>(out, std::move(right));
-    else wrap_binary<Expr::Add>(out, std::move(right));
-  }
-  return true;
-}
-
-bool Reader::mul_div(Expr& out) {
-  if (!mod(out)) return false;
-  for (char c = peek(); c == '*' || c == '/'; c = peek()) {
-    ++p_;
-    Box<Expr> right;
-    if (!grow() || !mod(right.emplace())) return false;
-    if (c == '/') wrap_binary<Expr::Div>(out, std::move(right));
-    else wrap_binary<Expr::Mul>(out, std::move(right));
-  }
-  return true;
-}
-
-bool Reader::mod(Expr& out) {
-  if (!power(out)) return false;
-  while (eat('%')) {
-    Box<Expr> right;
-    if (!grow() || !power(right.emplace())) return false;
-    wrap_binary<Expr::Mod>(out, std::move(right));
-  }
-  return true;
-}
-
-bool Reader::power(Expr& out) {
-  if (!unary(out)) return false;
-  while (eat('^')) {
-    Box<Expr> right;
-    if (!grow() || !unary(right.emplace())) return false;
-    wrap_binary<Expr::Pow>(out, std::move(right));
-  }
-  return true;
 }
 
 bool Reader::unary(Expr& out) {
