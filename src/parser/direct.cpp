@@ -688,7 +688,31 @@ bool Reader::postfix(Expr& out) {
         wrap_unary<Expr::IsNotNull>(out);
       }
     } else if (c == '[') {
-      return false;  // subscripts and slices
+      // A subscript, or a slice with either bound or both: the grammar tries
+      // the subscript first and reads the slice when no "]" follows its index.
+      ++p_;
+      std::optional<Box<Expr>> low;
+      if (!(peek() == '.' && at(p_ + 1) == '.')) {
+        if (!expression(low.emplace().emplace())) return false;
+        if (eat(']')) {
+          if (!grow()) return false;
+          Box<Expr> object(std::move(out));
+          Expr::Subscript& sub = out.node.emplace<Expr::Subscript>();
+          sub.object = std::move(object);
+          sub.index = std::move(*low);
+          continue;
+        }
+        if (!(peek() == '.' && at(p_ + 1) == '.')) return false;
+      }
+      p_ += 2;
+      std::optional<Box<Expr>> high;
+      if (peek() != ']' && !expression(high.emplace().emplace())) return false;
+      if (!eat(']') || !grow()) return false;
+      Box<Expr> object(std::move(out));
+      Expr::Slice& slice = out.node.emplace<Expr::Slice>();
+      slice.object = std::move(object);
+      slice.start = std::move(low);
+      slice.end = std::move(high);
     } else {
       return true;
     }
@@ -753,8 +777,9 @@ bool Reader::number(Expr& out) {
         builder::detail::read_integer_literal(std::string_view(s_ + b, e - b));
   }
   p_ = e;
-  // A number run into a word or followed by a dot is left to the grammar.
-  return !word_byte(at(e)) && at(e) != '.';
+  // A number run into a word or followed by a dot is left to the grammar; two
+  // dots end it (a slice's bounds).
+  return !word_byte(at(e)) && (at(e) != '.' || at(e + 1) == '.');
 }
 
 bool Reader::word_atom(Expr& out) {
@@ -781,7 +806,19 @@ bool Reader::word_atom(Expr& out) {
   while (q < n_ && is_blank(s_[q])) ++q;
   const char next = at(q);
   if (next == '(') {
-    if (e != after) return false;  // namespaced calls
+    if (e != after) {
+      // A namespaced call: every word but the last must be a name, else the
+      // grammar reads the words otherwise.
+      for (std::size_t i = p_; i < e;) {
+        std::size_t j = i;
+        while (word_byte(at(j))) ++j;
+        if (j == e) break;
+        const std::string_view part(s_ + i, j - i);
+        if (is_reserved(Word{part, key_of(part)})) return false;
+        i = j + 1;
+      }
+      return call(std::string_view(s_ + p_, e - p_), q, out);
+    }
     // Words that open other forms before a bracket.
     if (w.key == kREDUCE || w.key == kALL || w.key == kANY || w.key == kNONE || w.key == kSINGLE ||
         equals_word(t, "SHORTESTPATH") || equals_word(t, "ALLSHORTESTPATHS"))
