@@ -1,7 +1,19 @@
 #pragma once
-// A compact S-expression rendering of syntax trees, for tests only: it makes
-// a whole tree comparable with one expected string.
+// A compact S-expression rendering of syntax trees, for tests and fuzz
+// harnesses: it makes a whole tree comparable with one expected string.
+//
+// The rendering is exact: two trees render alike only when every field of
+// every node is equal. Optional parts show whether they are present (a name
+// that is present but empty shows as ""), floats render as the shortest text
+// that reads back to the same bits (NaN with its bit pattern), map entries
+// come in iteration order, and texts keep every byte: a backslash, the
+// text's own delimiter and control bytes are escaped, so no text can pass
+// for the structure around it.
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -32,6 +44,47 @@ class TreeDump {
   std::string out_;
 
   void put(std::string_view s) { out_ += s; }
+  // `s` byte for byte, with a backslash, `delimiter` (when not 0) and
+  // control bytes escaped.
+  void escaped(std::string_view s, char delimiter) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (char c : s) {
+      const auto b = static_cast<unsigned char>(c);
+      if (c == '\\' || (delimiter != 0 && c == delimiter)) {
+        out_ += '\\';
+        out_ += c;
+      } else if (b < 0x20 || b == 0x7f) {
+        out_ += "\\x";
+        out_ += kHex[b >> 4];
+        out_ += kHex[b & 15];
+      } else {
+        out_ += c;
+      }
+    }
+  }
+  // A name written without quotes (variables, labels, keys, function and
+  // parameter names): an empty one shows as "".
+  void name(std::string_view s) {
+    if (s.empty()) {
+      out_ += "\"\"";
+      return;
+    }
+    escaped(s, 0);
+  }
+  void float_value(double v) {
+    if (std::isnan(v)) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      char buf[17];
+      auto r = std::to_chars(buf, buf + sizeof buf, bits, 16);
+      put("nan:0x");
+      put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+      return;
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  }
   void open(std::string_view tag) {
     out_ += '(';
     out_ += tag;
@@ -40,7 +93,7 @@ class TreeDump {
   void sp() { out_ += ' '; }
   void text(std::string_view s) {
     out_ += '"';
-    out_ += s;
+    escaped(s, '"');
     out_ += '"';
   }
   template <class T, class F>
@@ -328,15 +381,15 @@ class TreeDump {
       map(m->entries);
     } else {
       put("$");
-      put(std::get<ast::MapOrParam::Param>(p->node).name);
+      name(std::get<ast::MapOrParam::Param>(p->node).name);
     }
   }
   void node_pattern(const ast::NodePattern& n) {
     put("(");
-    if (n.variable) put(*n.variable);
+    if (n.variable) name(*n.variable);
     for (const auto& l : n.labels) {
       put(":");
-      put(l);
+      name(l);
     }
     props(n.properties);
     put(")");
@@ -346,10 +399,10 @@ class TreeDump {
     for (const auto& s : e.chain) {
       const auto& r = s.relationship;
       put(r.direction == ast::Direction::Incoming ? "<-[" : "-[");
-      if (r.variable) put(*r.variable);
+      if (r.variable) name(*r.variable);
       for (std::size_t i = 0; i < r.types.size(); ++i) {
         put(i == 0 ? ":" : "|");
-        put(r.types[i]);
+        name(r.types[i]);
       }
       if (r.range) {
         put("*");
@@ -364,7 +417,7 @@ class TreeDump {
   }
   void part(const ast::PatternPart& p) {
     if (p.variable) {
-      put(*p.variable);
+      name(*p.variable);
       put("=");
     }
     element(p.element);
@@ -411,10 +464,10 @@ class TreeDump {
             put(std::to_string(n.value));
           } else if constexpr (std::is_same_v<T, Expr::Float>) {
             put("f");
-            put(std::to_string(n.value));
+            float_value(n.value);
           } else if constexpr (std::is_same_v<T, Expr::String>) {
             put("'");
-            put(n.value);
+            escaped(n.value, '\'');
             put("'");
           } else if constexpr (std::is_same_v<T, Expr::Boolean>) {
             put(n.value ? "true" : "false");
@@ -425,11 +478,11 @@ class TreeDump {
           } else if constexpr (std::is_same_v<T, Expr::Map>) {
             map(n.entries);
           } else if constexpr (std::is_same_v<T, Expr::Variable>) {
-            put(n.name);
+            name(n.name);
           } else if constexpr (std::is_same_v<T, Expr::Property>) {
             expr(*n.object);
             put(".");
-            put(n.key);
+            name(n.key);
           } else if constexpr (std::is_same_v<T, Expr::Subscript>) {
             open("Subscript ");
             expr(*n.object);
@@ -444,10 +497,10 @@ class TreeDump {
             close();
           } else if constexpr (std::is_same_v<T, Expr::Parameter>) {
             put("$");
-            put(n.name);
+            name(n.name);
           } else if constexpr (std::is_same_v<T, Expr::FunctionCall>) {
             open(n.distinct ? "call-distinct " : "call ");
-            put(n.name);
+            name(n.name);
             for (const auto& a : n.args) {
               sp();
               expr(a);

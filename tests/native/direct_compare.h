@@ -1,0 +1,94 @@
+#pragma once
+// The direct reader against the grammar and the builder on one text, for the
+// native tests and the fuzz harness. Whenever the direct reader returns a
+// tree, the grammar must accept the text and the builder must make an equal
+// tree (equal renderings, every field included).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "parser/ast.h"
+#include "parser/builder/builder.h"
+#include "parser/cypher_parser.h"
+#include "parser/direct.h"
+#include "test_builder_query_dump.h"
+
+namespace tovrel::testing {
+
+// The grammar and the builder alone, never the direct reader: the tree, or
+// nothing when either refuses the text.
+inline std::optional<ast::CypherQuery> parse_by_grammar(std::string_view text) {
+  auto tree = parser::CypherParser::parse(parser::Rule::cypher, text);
+  if (!tree.ok() || tree->empty()) return std::nullopt;
+  auto built = builder::build_query(tree->root());
+  if (!built.ok()) return std::nullopt;
+  return std::move(built).value();
+}
+
+// `text` with control bytes, backslashes and bytes past ASCII escaped, so a
+// failure report shows exactly what was read.
+inline std::string visible(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (b < 0x20 || b >= 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+struct DirectComparison {
+  bool direct = false;   // the direct reader returned a tree
+  bool grammar = false;  // the grammar and the builder made one (looked at only when `direct`)
+  std::string direct_dump;
+  std::string grammar_dump;
+  // The direct tree's deep copy renders as the tree itself.
+  bool copy_equal = true;
+
+  bool holds() const { return !direct || (grammar && copy_equal && direct_dump == grammar_dump); }
+
+  // The text and both renderings, for a failure report.
+  std::string describe(std::string_view text) const {
+    std::string out = "text:    " + visible(text) + "\n";
+    out += "direct:  " + direct_dump + "\n";
+    out += "grammar: " + (grammar ? grammar_dump : std::string("(refused)")) + "\n";
+    if (!copy_equal) out += "the direct tree's copy renders differently\n";
+    return out;
+  }
+};
+
+inline DirectComparison compare_direct(std::string_view text) {
+  DirectComparison c;
+  std::optional<ast::CypherQuery> direct = parser::parse_direct(text);
+  if (!direct) return c;
+  c.direct = true;
+  c.direct_dump = TreeDump::of(*direct);
+  {
+    const ast::CypherQuery copy = *direct;
+    c.copy_equal = TreeDump::of(copy) == c.direct_dump;
+  }
+  std::optional<ast::CypherQuery> grammar = parse_by_grammar(text);
+  if (grammar) {
+    c.grammar = true;
+    c.grammar_dump = TreeDump::of(*grammar);
+  }
+  return c;
+}
+
+}  // namespace tovrel::testing

@@ -1,0 +1,596 @@
+// The direct reader against the grammar and the builder: whenever it returns
+// a tree, the grammar accepts the same text and the builder makes an equal
+// tree. Checked over the corpora, the benchmark's queries, generated queries
+// and systematic mutations of all of them; plus the forms the reader must
+// read itself and the texts it must leave to the grammar.
+//
+// TOVREL_DIRECT_FULL=1 runs every mutation instead of a fixed sample;
+// TOVREL_DIRECT_MISMATCHES=<file> appends every mismatch found to that file.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../corpus/corpus_reader.h"
+#include "direct_compare.h"
+#include "generator/cypher_generator.h"
+#include "parser/direct.h"
+#include "schema.h"
+
+namespace tovrel {
+namespace {
+
+using testing::compare_direct;
+using testing::DirectComparison;
+using testing::parse_by_grammar;
+using testing::TreeDump;
+using testing::visible;
+
+// ------------------------------------------------------------ the texts
+
+// Queries of the batch benchmark, its placeholders filled in.
+const std::vector<std::string>& bench_queries() {
+  static const std::vector<std::string> texts = {
+      // valid
+      "MATCH (p:Person)-[:ACTED_IN]->(m:Movie) WHERE p.born > 1234 RETURN p.name, m.title ORDER BY "
+      "m.released DESC LIMIT 7",
+      "MATCH (u:User)-[r:RATED]->(m:Movie)-[:IN_GENRE]->(g:Genre) WHERE g.name = 'Drama' RETURN "
+      "m.title, avg(r.rating) AS score ORDER BY score DESC LIMIT 3",
+      "MATCH (c:Company)-[:PRODUCED]->(m:Movie)<-[:DIRECTED]-(d:Person) RETURN c.name, "
+      "collect(DISTINCT d.name) AS directors",
+      "MATCH (a:User)-[:FOLLOWS*1..3]->(b:User) WHERE a.id = 42 RETURN DISTINCT b.name, b.email",
+      "MATCH (p:Person) OPTIONAL MATCH (p)-[w:WON]->(a:Award) WITH p, count(a) AS awards WHERE "
+      "awards > 2 RETURN p.name, awards",
+      "UNWIND range(1, 19) AS i MATCH (m:Movie {released: 1990 + i}) RETURN i, count(m) AS films",
+      "MATCH (u:User)-[:WROTE]->(r:Review)-[:ABOUT]->(m:Movie) WHERE r.stars >= 4 RETURN u.name, "
+      "m.title, r.text",
+      "MERGE (t:Tag {name: 'tag9999'}) WITH t MATCH (m:Movie {title: 'M9999'}) MERGE "
+      "(m)-[:TAGGED]->(t) RETURN t.name",
+      "MATCH (p:Person)-[l:LIVES_IN]->(c:City) WHERE c.population > 500 * 1000 AND l.since < 2000 "
+      "RETURN p.name, c.name",
+      "CREATE (u:User {id: 17, name: 'user17', email: 'u17@example.org', joined: 5}) RETURN u.id",
+      "MATCH (m:Movie) WHERE m.title CONTAINS 'Star' OR m.tagline STARTS WITH 'In' RETURN m.title, "
+      "m.runtime SKIP 11 LIMIT 10",
+      "MATCH (p:Person) WHERE EXISTS { MATCH (p)-[:DIRECTED]->(:Movie) } RETURN p.name UNION MATCH "
+      "(c:Company) RETURN c.name AS name",
+      "MATCH (m:Movie) RETURN m.title, CASE WHEN m.runtime > 120 THEN 'long' ELSE 'short' END AS "
+      "kind, [x IN range(1, 3) | x * 8] AS xs",
+      // misspelt names
+      "MATCH (p:Persn)-[:ACTED_IN]->(m:Movie) RETURN p.name",
+      "MATCH (p:Person)-[:ACTED_IN]->(m:Movei) RETURN m.titel",
+      "MATCH (u:User)-[:RATD]->(m:Movie) WHERE u.nmae = 'x77' RETURN m.title",
+      "MATCH (c:Compnay)-[:PRODUCED]->(m:Movie) RETURN c.name, m.releasd",
+      "MATCH (p:Person)-[:LIVES_IN]->(c:Cty) RETURN p.emial",
+      // wrong directions
+      "MATCH (m:Movie)-[:ACTED_IN]->(p:Person) RETURN p.name, m.title",
+      "MATCH (g:Genre)-[:IN_GENRE]->(m:Movie) RETURN g.name",
+      "MATCH (r:Review)-[:WROTE]->(u:User) RETURN u.name",
+      "MATCH (a:Award)<-[:WON]-(m:Movie) RETURN a.name",
+      // syntax errors
+      "MATCH (p:Person RETURN p",
+      "MATCH (p:Person)-[:ACTED_IN->(m:Movie) RETURN m",
+      "MATCH (p:Person) WHERE p.age > RETURN p",
+      "MATCH (p:Person) RETURN p.name ORDER BY",
+      "MATHC (n:Movie) RETURN n",
+      "MATCH (m:Movie) RETURN m.title LIMIT",
+      // other findings
+      "MATCH (p:Person), (m:Movie) RETURN p.name, m.title",
+      "MATCH (n) RETURN n LIMIT 5",
+      "MATCH (p:Person) RETURN q.name",
+      "MATCH (a:User)-[:FOLLOWS*]->(b:User) RETURN b.name",
+      "MATCH (p:Person) RETURN p.name AS x, p.born AS x",
+      "MATCH (m:Movie) RETURN m LIMIT '10'",
+      // about 200 bytes each
+      "MATCH (p:Person)-[a:ACTED_IN]->(m:Movie)-[:IN_GENRE]->(g:Genre) WHERE m.released > 2001 AND "
+      "g.name = 'Drama' RETURN p.name AS actor, collect(DISTINCT m.title) AS titles, count(a) AS "
+      "films ORDER BY count(a) DESC LIMIT 12",
+      "MATCH (u:User)-[r:RATED]->(m:Movie)<-[:PRODUCED]-(c:Company)-[:BASED_IN]->(k:Country) WHERE "
+      "r.rating >= 3 AND k.code = 'FR' WITH c, m, avg(r.rating) AS score RETURN c.name, m.title, "
+      "score ORDER BY score DESC LIMIT 10",
+      "MATCH (p:Persn)-[:LIVES_IN]->(c:City) WHERE c.populaton > 8000 WITH p, c MATCH "
+      "(p)-[:ACTED_IN]->(m:Movie) WHERE m.relased > 1990 RETURN p.name, c.name, m.title ORDER BY "
+      "m.title LIMIT 4",
+      "MATCH (m:Movie)-[:DIRECTED]->(d:Person), (m)-[:IN_GENRE]->(g:Genre) WHERE g.name IN ['Drama', "
+      "'Comedy'] AND m.runtime < 150 RETURN d.name AS director, count(m) AS films, collect(g.name) "
+      "AS genres LIMIT 19",
+      "MATCH (u:User)-[:WROTE]->(r:Review)-[:ABOUT]->(m:Movie)-[:TAGGED]->(t:Tag) WHERE r.stars >= 2 "
+      "AND t.name = 'noir' RETURN u.name, m.title, r.text, count(t) AS tags ORDER BY r.created DESC "
+      "LIMIT",
+  };
+  return texts;
+}
+
+// The forms the direct reader is there for: it must read every one itself.
+const std::vector<std::string>& common_forms() {
+  static const std::vector<std::string> texts = {
+      // patterns
+      "MATCH (n) RETURN n",
+      "MATCH (n:Person) RETURN n.name",
+      "MATCH (:Person) RETURN 1",
+      "MATCH () RETURN 1",
+      "MATCH (n:A:B {name: 'x', age: 3}) RETURN n",
+      "MATCH (n {}) RETURN n",
+      "MATCH (a)-[r:T|U {k: 1}]->(b) RETURN r",
+      "MATCH (a)-[r:T|:U]->(b) RETURN r",
+      "MATCH (a)<-[:KNOWS]-(b) RETURN a, b",
+      "MATCH (a)-[]-(b) RETURN a",
+      "MATCH (a)-[r]->(b) RETURN r",
+      "MATCH (a)--(b) RETURN a",
+      "MATCH (a)-->(b)<--(c) RETURN c",
+      "MATCH (a)-->()-->(c) RETURN c",
+      "MATCH p = (a)-[:T]->(b) RETURN p",
+      "MATCH p=(a)--(b), q = (c) RETURN p, q",
+      "MATCH (a:Person), (b:Movie) RETURN a, b",
+      "MATCH (a:Person {name: $name}) RETURN a",
+      "MATCH (a:Person {name: 'Al', tags: ['x', 'y'], meta: {level: 3}}) RETURN a",
+      "OPTIONAL MATCH (a)-[r]-(b) RETURN a, r, b",
+      "MATCH (a) OPTIONAL MATCH (a)-->(b) RETURN a, b",
+      "MATCH (a) MATCH (b) RETURN a, b",
+      "MATCH (n) WHERE n.age > 30 AND n.name <> 'x' RETURN n",
+      // UNWIND and WITH
+      "UNWIND [1, 2, 3] AS x RETURN x",
+      "UNWIND $list AS x RETURN x",
+      "UNWIND range(1, 10) AS i MATCH (m {n: i}) RETURN i, m",
+      "MATCH (n) WITH n RETURN n",
+      "MATCH (n) WITH n, count(*) AS c ORDER BY c DESC SKIP 1 LIMIT 5 WHERE c > 1 RETURN n, c",
+      "MATCH (n) WITH DISTINCT n.name AS name RETURN name",
+      "MATCH (n) WITH n WHERE n.x = 1 MATCH (n)-->(m) WITH m RETURN m",
+      "WITH 1 AS x RETURN x",
+      // RETURN
+      "RETURN 1",
+      "MATCH (n) RETURN *",
+      "MATCH (n) RETURN n AS m",
+      "MATCH (n) RETURN DISTINCT n.name AS name ORDER BY name ASC, n.age DESC SKIP 10 LIMIT 20",
+      "MATCH (n) RETURN n ORDER BY n.name ASCENDING, n.age DESCENDING",
+      "MATCH (n) RETURN n ORDER BY n.name",
+      "MATCH (n) RETURN n SKIP 5",
+      "MATCH (n) RETURN n LIMIT $limit",
+      // expressions
+      "RETURN a OR b XOR c AND NOT d",
+      "RETURN NOT NOT a",
+      "RETURN 1 = 2, 1 <> 2, 1 < 2, 1 > 2, 1 <= 2, 1 >= 2",
+      "RETURN 'abc' =~ 'a.*', x IN [1, 2], s STARTS WITH 'a', s ENDS WITH 'b', s CONTAINS 'c'",
+      "RETURN 1 + 2 - 3 * 4 / 5 % 6 ^ 7",
+      "RETURN 2 ^ 3 ^ 4, 1 - 2 - 3, 8 / 4 / 2",
+      "RETURN -x, -(1 + 2), - 3, -1.5",
+      "RETURN x IS NULL, x IS NOT NULL, n.name IS NULL",
+      "RETURN n.a.b, (1 + 2) * 3, ((x))",
+      "RETURN 0, 42, 9223372036854775807, 1.5, 0.25, 3.0, 10.125",
+      "RETURN 'single', \"double\", '', 'it''s', true, false, null, TRUE, False, NULL",
+      "RETURN [], [1, 'a', [2]], {}, {a: 1, b: {c: [true]}}",
+      "RETURN $param, $p1",
+      "RETURN count(*), count(DISTINCT n), toUpper(n.name), coalesce(a, b, 1), rand()",
+      "RETURN COUNT(*), Count(n)",
+      "RETURN size(collect(n.x)) > 0",
+      // whitespace
+      "MATCH (n)\n\tWHERE\tn.x = 1\r\nRETURN  n",
+      " MATCH ( n : Person { name : 'x' } ) - [ r : T ] -> ( m ) RETURN n.name , m ",
+      "MATCH (n)\nRETURN n\n",
+      // the benchmark's common queries
+      bench_queries()[0],
+      bench_queries()[1],
+      bench_queries()[2],
+      bench_queries()[4],
+      bench_queries()[5],
+      bench_queries()[6],
+      bench_queries()[8],
+      bench_queries()[10],
+      bench_queries()[34],
+      bench_queries()[35],
+      bench_queries()[36],
+      bench_queries()[37],
+  };
+  return texts;
+}
+
+// Texts the grammar accepts but the direct reader leaves to it.
+const std::vector<std::string>& left_to_the_grammar() {
+  static const std::vector<std::string> texts = {
+      "MATCH (n) // a comment\nRETURN n",
+      "MATCH (n) /* a comment */ RETURN n",
+      "MATCH (n) RETURN n // trailing",
+      "MATCH (`n`) RETURN `n`",
+      "MATCH (n:`My Label`) RETURN n",
+      "MATCH (n) RETURN n.`odd key`",
+      "RETURN CASE WHEN true THEN 1 ELSE 2 END",
+      "RETURN CASE x WHEN 1 THEN 'one' END",
+      "RETURN [x IN [1, 2] | x * 2]",
+      "RETURN [x IN [1, 2] WHERE x > 1]",
+      "MATCH (n) RETURN [(n)-->(m) | m.name]",
+      "MATCH (n) WHERE EXISTS { (n)-->() } RETURN n",
+      "MATCH (n) RETURN COUNT { MATCH (n)-->() } AS c",
+      "CALL db.labels()",
+      "CALL db.labels() YIELD label RETURN label",
+      "CALL { MATCH (n) RETURN n } RETURN n",
+      "MATCH (n) RETURN n UNION MATCH (m) RETURN m AS n",
+      "MATCH (n) RETURN n UNION ALL MATCH (m) RETURN m AS n",
+      "CREATE (n:Person {name: 'x'})",
+      "CREATE (n) RETURN n",
+      "MERGE (n:Person {name: 'x'}) RETURN n",
+      "MATCH (n) SET n.x = 1",
+      "MATCH (n) SET n.x = 1 RETURN n",
+      "MATCH (n) DELETE n",
+      "MATCH (n) DETACH DELETE n",
+      "MATCH (n) REMOVE n.x",
+      "FOREACH (x IN [1] | CREATE ())",
+  };
+  return texts;
+}
+
+// Texts the grammar (or the builder) refuses; the direct reader must decline
+// each, since it may never accept what the grammar refuses.
+const std::vector<std::string>& refused_texts() {
+  static const std::vector<std::string> texts = {
+      "",
+      " ",
+      "\n",
+      "MATCH (n) RETURN",
+      "MATCH (n) RETURN n.count",
+      "RETURN trueish",
+      "RETURN nullable",
+      "RETURN 1,",
+      "RETURN (1",
+      "RETURN 1)",
+      "RETURN [1,]",
+      "RETURN {a:}",
+      "RETURN {a 1}",
+      "MATCH (n RETURN n",
+      "MATCH n RETURN n",
+      "MATCH (n)-[r->(m) RETURN n",
+      "MATCH (n)-[r]>(m) RETURN n",
+      "MATCH (n:) RETURN n",
+      "RETURN 'unterminated",
+      "RETURN \"unterminated",
+      "RETURN 1 +",
+      "RETURN 1 2",
+      "MATCH (n) WHERE RETURN n",
+      "RETURN n ORDER BY",
+      "RETURN 1 LIMIT",
+      "MATCH (n) RETURN n SKIP",
+      "MATH (n) RETURN n",
+      "RETURN $",
+      "RETURN n.",
+      "RETURN count(**)",
+      "RETURN f(,)",
+      "RETURN 1 RETURN 2",
+      "UNWIND [1] RETURN 1",
+      "UNWIND [1] AS RETURN 1",
+      "WITH RETURN 1",
+      "MATCH (n) WITH n ORDER BY RETURN n",
+      "RETURN DISTINCT",
+      "RETURN n AS",
+      "RETURN a IS",
+      "RETURN a STARTS 'x'",
+      "RETURN 1 ==  2",
+      "OPTIONAL (n) RETURN n",
+      "RETURN 1.5.5",
+      "RETURN .",
+      "RETURN 1 AND",
+      "RETURN NOT",
+      "RETURN -",
+      "MATCH p = RETURN p",
+      "MATCH (a)-[:T|]->(b) RETURN a",
+      "MATCH (a)<-->(b) RETURN a AND",
+  };
+  return texts;
+}
+
+// Texts at the edges of what a reader of the common forms might take, for the
+// differential check only: each side may decline, but never disagree.
+const std::vector<std::string>& edge_texts() {
+  static const std::vector<std::string> texts = {
+      // numbers
+      "RETURN 9223372036854775808", "RETURN -9223372036854775808", "RETURN 99999999999999999999",
+      "RETURN 007", "RETURN 0x1F", "RETURN 0o17", "RETURN 00", "RETURN 1e5", "RETURN 1E-3",
+      "RETURN 1.5e3", "RETURN .5", "RETURN 1.", "RETURN 0.1", "RETURN 1.0e999", "RETURN 1.0e-999",
+      "RETURN 123456789012345678901234567890.5", "RETURN 0.30000000000000004", "RETURN 2.2250738585072014e-308",
+      "RETURN 4.9e-324", "RETURN 1_000", "RETURN 1a", "RETURN 1.e5", "RETURN -0.0", "RETURN --1",
+      "RETURN 1--1", "RETURN 1 - -1", "RETURN -n.x", "RETURN -2 ^ 2", "RETURN +1",
+      // strings
+      "RETURN 'a\\nb'", "RETURN 'it\\'s'", "RETURN \"say \\\"hi\\\"\"", "RETURN 'a\\\\'", "RETURN '\\u00e9'",
+      "RETURN '\xC3\xA9'", "RETURN 'tab\there'", "RETURN 'a\nb'", "RETURN '/* no comment */'",
+      "RETURN '// none'", "RETURN 'x' + \"y\"",
+      // names and keywords
+      "MATCH (match) RETURN match", "MATCH (n) RETURN n.name AS return", "MATCH (n) RETURN n.order",
+      "MATCH (n:Match) RETURN n", "MATCH (n) RETURN n.`count`", "MATCH (\xC3\xA9) RETURN \xC3\xA9",
+      "MATCH (n:Per\xC3\xA9) RETURN n", "MATCH (n) RETURN n AS `x y`", "MATCH (_n1) RETURN _n1",
+      "RETURN true AND false", "RETURN TrUe", "RETURN n.true", "RETURN nulls", "RETURN notx",
+      "RETURN NOTx", "RETURN a ORb", "RETURN a OR b", "RETURN x INy", "RETURN a isnull",
+      "RETURN a IS NOT NULL IS NULL", "RETURN a = b = c", "RETURN a < b < c", "RETURN a =~ b =~ c",
+      "RETURN a STARTS  WITH b", "RETURN a ENDS\nWITH b", "RETURN a\tCONTAINS\tb",
+      // functions and quantifiers
+      "RETURN count(*)", "RETURN count( * )", "RETURN count ( * )", "RETURN COUNT(*)",
+      "RETURN count(DISTINCT *)", "RETURN count(DISTINCT)", "RETURN f()", "RETURN f(DISTINCT x)",
+      "RETURN f(distinct x, y)", "RETURN a.b.c(1)", "RETURN db.labels()", "RETURN any(x IN l)",
+      "RETURN all(x IN l WHERE x > 1)", "RETURN none(x IN l)", "RETURN single(x IN l)",
+      "RETURN exists(n.name)", "RETURN reduce(a = 0, x IN l | a + x)",
+      "MATCH (a), (b) RETURN shortestPath((a)-[*]-(b))", "RETURN [x IN l]", "RETURN [x IN l, y]",
+      "RETURN (a)-->(b)", "MATCH (n) WHERE (n)-->() RETURN n", "MATCH (n) WHERE n:Person RETURN n",
+      // lists, maps, lookups
+      "RETURN l[0]", "RETURN l[1..2]", "RETURN l[..2]", "RETURN n['k']", "RETURN n.a[0].b",
+      "RETURN {a: 1, a: 2}", "RETURN {b: 1, a: 2}", "RETURN {a: 1, b: 2, a: 3}", "RETURN {`a`: 1}",
+      "RETURN {a: 1,}", "RETURN [1, 2,]", "RETURN (1, 2)", "RETURN {}.a", "RETURN [1][0]",
+      "RETURN $0", "RETURN $`p`", "RETURN $param.key", "RETURN $a.b.c",
+      // patterns
+      "MATCH (a)-[*]->(b) RETURN a", "MATCH (a)-[*2]->(b) RETURN a", "MATCH (a)-[*1..]->(b) RETURN a",
+      "MATCH (a)-[*..3]->(b) RETURN a", "MATCH (a)-[r:T*1..3 {k: 1}]->(b) RETURN a",
+      "MATCH (a)-[*0..0]->(b) RETURN a", "MATCH (a)-[*99999999999999999999]->(b) RETURN a",
+      "MATCH (a)<-->(b) RETURN a", "MATCH (a)<-[r]->(b) RETURN a", "MATCH (a)-[r:T|U|V]-(b) RETURN a",
+      "MATCH (a:A:A) RETURN a", "MATCH (a {k: 1, k: 2}) RETURN a", "MATCH (a $props) RETURN a",
+      "MATCH (a)-[r $props]->(b) RETURN a", "MATCH (a) , (b) RETURN a", "MATCH p=((a)-->(b)) RETURN p",
+      "MATCH (a)-[r]-> (b) RETURN a", "MATCH (a)- [r]->(b) RETURN a", "MATCH (a)-\n->(b) RETURN a",
+      "MATCH (a)<- -(b) RETURN a", "MATCH (a)-- >(b) RETURN a", "MATCH (a)—(b) RETURN a",
+      // clauses and their tails
+      "MATCH (n) RETURN n ORDER BY n.x SKIP 1 LIMIT 2", "MATCH (n) RETURN n LIMIT 2 SKIP 1",
+      "MATCH (n) RETURN n SKIP -1", "MATCH (n) RETURN n LIMIT 1.5", "MATCH (n) WITH * RETURN n",
+      "MATCH (n) WITH *, n.x AS x RETURN x", "MATCH (n) RETURN *, n.x AS x", "RETURN 1;",
+      "RETURN 1 ;", "RETURN 1;;", "MATCH (n) WHERE n.x WHERE n.y RETURN n", "OPTIONAL  MATCH (n) RETURN n",
+      "OPTIONALMATCH (n) RETURN n", "MATCH (n)RETURN n", "MATCH(n) RETURN n", "RETURN(1)",
+      "RETURN 1 AS a, 2 AS a", "UNWIND [1] AS x UNWIND [x] AS y RETURN y", "match (n) return n",
+      "Match (n) Where n.x = 1 Return Distinct n Order By n Desc Skip 1 Limit 1",
+      "MATCH (n) RETURN n ORDER BY n ASC DESC", "MATCH (n) RETURN n ORDER BY n DESC, n ASC",
+      // whitespace and bytes the grammar may or may not count as spacing
+      "MATCH\xC2\xA0(n) RETURN n", "MATCH (n)\fRETURN n", "MATCH (n)\vRETURN n", "MATCH (n)\rRETURN n",
+      "\xEF\xBB\xBFRETURN 1", "RETURN 1\x00", "RETURN '\x00'", "RETURN \xFF", "RETURN '\xC3'",
+      "RETURN 1\xE2\x80\xA8", "MATCH (n)\xE3\x80\x80RETURN n",
+  };
+  return texts;
+}
+
+std::vector<std::string> corpus_queries() {
+  std::vector<std::string> out = corpus::read_entries("valid.cypher");
+  for (auto& b : corpus::read_broken()) out.push_back(std::move(b.query));
+  return out;
+}
+
+// Queries of every kind the generator makes, over schemas of plain and of
+// awkward names, from many seeds.
+std::vector<std::string> generated_queries() {
+  std::vector<Schema> schemas;
+  {
+    Schema s;
+    s.nodes["Person"] = {"name", "age", "email", "born"};
+    s.nodes["Movie"] = {"title", "released"};
+    s.nodes["Genre"];
+    s.relationships["ACTED_IN"] = RelationshipDef{"Person", "Movie", {"roles"}};
+    s.relationships["IN_GENRE"] = RelationshipDef{"Movie", "Genre", {}};
+    schemas.push_back(std::move(s));
+  }
+  schemas.emplace_back();
+  {
+    Schema s;
+    s.nodes["Match"] = {"count", "first name", "order", ""};
+    s.nodes["my label"] = {"x-y", "ok"};
+    s.nodes["\xC3\x84"] = {"\xC3\x9F", "1st"};
+    s.relationships["HAS SPACE"] = RelationshipDef{"Match", "my label", {}};
+    s.relationships["a.b"] = RelationshipDef{"\xC3\x84", "\xC3\x84", {"w"}};
+    schemas.push_back(std::move(s));
+  }
+  std::vector<std::string> out;
+  for (const Schema& schema : schemas) {
+    for (std::uint64_t seed = 0; seed < 24; ++seed) {
+      generator::CypherGenerator g(schema, generator::Random::from_seed(seed));
+      for (std::string_view kind : generator::kQueryKinds) {
+        for (int i = 0; i < 3; ++i) {
+          auto q = g.generate(kind);
+          if (q.ok()) out.push_back(std::move(q).value());
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ mutations
+
+// The bytes inserted at every position: the ones that change a query's
+// structure most, a letter, a digit, a byte that starts a two-byte character
+// and no more.
+constexpr std::string_view kInserted = " \n()[]{}.,'\"-><:*$|=/\\`\te0\xC3";
+
+struct Mutation {
+  enum Kind : std::uint8_t { Delete, Duplicate, Insert, FlipCase, Truncate, Widen, Squeeze } kind;
+  std::uint32_t at;
+  char byte = 0;
+};
+
+std::vector<Mutation> mutations_of(std::string_view t) {
+  std::vector<Mutation> out;
+  const auto n = static_cast<std::uint32_t>(t.size());
+  for (std::uint32_t i = 0; i <= n; ++i) {
+    if (i < n) {
+      out.push_back({Mutation::Delete, i});
+      out.push_back({Mutation::Duplicate, i});
+      out.push_back({Mutation::Truncate, i});
+      const char c = t[i];
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) out.push_back({Mutation::FlipCase, i});
+      if (c == ' ') {
+        out.push_back({Mutation::Widen, i});
+        out.push_back({Mutation::Squeeze, i});
+      }
+    }
+    for (char b : kInserted) out.push_back({Mutation::Insert, i, b});
+  }
+  return out;
+}
+
+std::string apply(std::string_view t, const Mutation& m) {
+  std::string s(t);
+  switch (m.kind) {
+    case Mutation::Delete: s.erase(m.at, 1); break;
+    case Mutation::Duplicate: s.insert(s.begin() + m.at, s[m.at]); break;
+    case Mutation::Insert: s.insert(s.begin() + m.at, m.byte); break;
+    case Mutation::FlipCase: s[m.at] = static_cast<char>(s[m.at] ^ 0x20); break;
+    case Mutation::Truncate: s.resize(m.at); break;
+    case Mutation::Widen: s.insert(s.begin() + m.at, ' '); break;
+    case Mutation::Squeeze: s.erase(m.at, 1); break;
+  }
+  return s;
+}
+
+std::uint64_t splitmix(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::uint64_t hash_of(std::string_view t) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (char c : t) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return h;
+}
+
+bool full_run() {
+  const char* v = std::getenv("TOVREL_DIRECT_FULL");
+  return v != nullptr && *v != '\0' && *v != '0';
+}
+
+// Checks texts and keeps the first failures for one report.
+class Checker {
+ public:
+  void check(std::string_view text) {
+    ++texts_;
+    const DirectComparison c = compare_direct(text);
+    if (c.direct) ++accepted_;
+    if (c.holds()) return;
+    ++failures_;
+    const std::string what = c.describe(text);
+    if (failures_ <= 12) report_ += what + "\n";
+    if (const char* path = std::getenv("TOVREL_DIRECT_MISMATCHES")) {
+      std::ofstream(path, std::ios::app) << what << "\n";
+    }
+  }
+
+  // `text` and, unless the run is full, about `per_text` of its mutations,
+  // picked by a generator seeded from the text (so every run picks the same).
+  void check_mutated(std::string_view text, std::size_t per_text) {
+    check(text);
+    const std::vector<Mutation> all = mutations_of(text);
+    const bool every = full_run() || all.size() <= per_text;
+    std::uint64_t state = hash_of(text);
+    for (const Mutation& m : all) {
+      if (!every && splitmix(state) % all.size() >= per_text) continue;
+      check(apply(text, m));
+    }
+  }
+
+  void finish(std::string_view what) const {
+    EXPECT_EQ(failures_, 0u) << failures_ << " of " << texts_ << " " << what
+                             << " read differently by the direct reader (first ones below)\n"
+                             << report_;
+    std::printf("[ direct   ] %s: %zu texts, the direct reader read %zu\n", std::string(what).c_str(),
+                texts_, accepted_);
+  }
+
+ private:
+  std::size_t texts_ = 0, accepted_ = 0, failures_ = 0;
+  std::string report_;
+};
+
+// ------------------------------------------------------------ the tests
+
+TEST(DirectReader, AgreesWithTheGrammarOnTheTablesAndTheirMutations) {
+  Checker checker;
+  // The forms the reader is for get the closest look.
+  for (const std::string& t : common_forms()) checker.check_mutated(t, 200);
+  for (const auto* table : {&left_to_the_grammar(), &refused_texts(), &edge_texts()}) {
+    for (const std::string& t : *table) checker.check_mutated(t, 60);
+  }
+  checker.finish("table texts and mutations");
+}
+
+TEST(DirectReader, AgreesWithTheGrammarOnTheCorporaAndTheirMutations) {
+  Checker checker;
+  for (const std::string& t : corpus_queries()) checker.check_mutated(t, 40);
+  for (const std::string& t : bench_queries()) checker.check_mutated(t, 80);
+  checker.finish("corpus and benchmark texts and mutations");
+}
+
+TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
+  const std::vector<std::string> queries = generated_queries();
+  ASSERT_FALSE(queries.empty());
+  Checker checker;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    // Every query; the mutations of every sixteenth.
+    if (i % 16 == 0) {
+      checker.check_mutated(queries[i], 30);
+    } else {
+      checker.check(queries[i]);
+    }
+  }
+  checker.finish("generated queries and mutations");
+}
+
+TEST(DirectReader, ReadsTheCommonFormsItself) {
+  if (!parser::parse_direct("MATCH (n) RETURN n")) {
+    GTEST_SKIP() << "the direct reader declines every text so far";
+  }
+  for (const std::string& t : common_forms()) {
+    const DirectComparison c = compare_direct(t);
+    EXPECT_TRUE(c.direct) << "declined: " << visible(t);
+    EXPECT_TRUE(c.holds()) << c.describe(t);
+  }
+}
+
+TEST(DirectReader, LeavesOtherFormsToTheGrammar) {
+  for (const std::string& t : left_to_the_grammar()) {
+    EXPECT_TRUE(parse_by_grammar(t).has_value()) << "the grammar refuses " << visible(t);
+    EXPECT_FALSE(parser::parse_direct(t).has_value()) << "read directly: " << visible(t);
+  }
+}
+
+TEST(DirectReader, DeclinesWhatTheGrammarRefuses) {
+  std::vector<std::string> texts = refused_texts();
+  for (auto& b : corpus::read_broken()) texts.push_back(std::move(b.query));
+  for (const std::string& t : texts) {
+    EXPECT_FALSE(parse_by_grammar(t).has_value()) << "the grammar accepts " << visible(t);
+    EXPECT_FALSE(parser::parse_direct(t).has_value()) << "read directly: " << visible(t);
+  }
+}
+
+// The comparison itself must see every difference: trees that differ in one
+// field render differently.
+TEST(DirectReader, TheRenderingTellsTreesApart) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"RETURN 0.1", "RETURN 0.10000000000000002"},
+      {"RETURN ['a', 'b']", "RETURN [\"a' 'b\"]"},
+      {"RETURN 'a\\\\'", "RETURN 'a\\\\\\\\'"},
+      {"RETURN [1, 2]", "RETURN [1], [2]"},
+      {"MATCH (a)-->(b) RETURN a", "MATCH (a)--(b) RETURN a"},
+      {"MATCH (a)<--(b) RETURN a", "MATCH (a)--(b) RETURN a"},
+      {"MATCH (a)-[*1..]->(b) RETURN a", "MATCH (a)-[*1..1]->(b) RETURN a"},
+      {"MATCH (a)-[*]->(b) RETURN a", "MATCH (a)-->(b) RETURN a"},
+      {"MATCH (n {}) RETURN n", "MATCH (n) RETURN n"},
+      {"RETURN {a: 1, b: 2}", "RETURN {b: 2, a: 1}"},
+      {"RETURN count(n)", "RETURN count(DISTINCT n)"},
+      {"RETURN count(*)", "RETURN count(x)"},
+      {"MATCH (n) RETURN n", "OPTIONAL MATCH (n) RETURN n"},
+      {"MATCH (n) RETURN n", "MATCH (n) RETURN DISTINCT n"},
+      {"MATCH (n) RETURN n ORDER BY n", "MATCH (n) RETURN n ORDER BY n DESC"},
+      {"MATCH (n) WITH n RETURN n", "MATCH (n) WITH DISTINCT n RETURN n"},
+      {"MATCH (n) RETURN n AS m", "MATCH (n) RETURN n AS `m`"},
+      {"MATCH (n:A:B) RETURN n", "MATCH (n:A) RETURN n"},
+      {"MATCH p = (n) RETURN p", "MATCH (n) RETURN p"},
+      {"RETURN $a", "RETURN a"},
+      {"RETURN -1", "RETURN 1"},
+      {"RETURN 1.0", "RETURN 1"},
+      {"RETURN x IS NULL", "RETURN x IS NOT NULL"},
+  };
+  for (const auto& [a, b] : pairs) {
+    const auto ta = parse_by_grammar(a);
+    const auto tb = parse_by_grammar(b);
+    ASSERT_TRUE(ta.has_value()) << a;
+    ASSERT_TRUE(tb.has_value()) << b;
+    EXPECT_NE(TreeDump::of(*ta), TreeDump::of(*tb)) << a << "  vs  " << b;
+  }
+}
+
+}  // namespace
+}  // namespace tovrel
