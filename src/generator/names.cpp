@@ -2,23 +2,17 @@
 
 #include <array>
 
+#include "parser/reserved_words.h"
+
 namespace tovrel::generator {
 
 namespace {
 
-// The reserved words in the order the grammar tries them. The grammar takes
-// the first word that starts the name (ignoring case) and reserves the name
-// only when that word is all of it, so ORDER, ASC, ASCENDING, DESCENDING and
-// ENDS are free names (OR, AS, DESC and END come first and are too short).
-constexpr std::array<std::string_view, 56> kReserved = {
-    "ALL",     "AND",      "ANY",    "AS",     "ASC",      "ASCENDING", "BY",     "CALL",
-    "CASE",    "CONTAINS", "COUNT",  "CREATE", "DELETE",   "DESC",      "DESCENDING",
-    "DETACH",  "DISTINCT", "DO",     "DROP",   "ELSE",     "END",       "ENDS",   "EXISTS",
-    "FALSE",   "FOREACH",  "FOR",    "FROM",   "IN",       "IS",        "LIMIT",  "MATCH",
-    "MERGE",   "NEW",      "NONE",   "NOT",    "NULL",     "ON",        "OPTIONAL",
-    "OR",      "ORDER",    "REDUCE", "REMOVE", "RETURN",   "SET",       "SINGLE", "SKIP",
-    "STARTS",  "THEN",     "TRUE",   "UNION",  "UNWIND",   "WHEN",      "WHERE",  "WITH",
-    "XOR",     "YIELD"};
+// The grammar takes the first reserved word that starts the name (ignoring
+// case) and reserves the name only when that word is all of it, so ORDER, ASC,
+// ASCENDING, DESCENDING and ENDS are free names (OR, AS, DESC and END come
+// first and are too short).
+constexpr auto& kReserved = parser::kReservedWords;
 
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "parser/builder/expression_support.h"
+#include "parser/reserved_words.h"
 
 namespace tovrel::parser {
 
@@ -79,21 +80,12 @@ constexpr bool equals_word(std::string_view w, std::string_view upper_word) {
   return w.size() == upper_word.size() && starts_with_word(w, upper_word);
 }
 
-// The grammar's reserved words, in the order it tries them. It takes the
-// first one that starts a name and reserves the name only when that word is
-// all of it; so a word that begins with an earlier word (ASC after AS) never
-// reserves anything, and a name is reserved exactly when it equals one of the
-// others. All of those have at most eight bytes.
-constexpr std::string_view kReservedInOrder[] = {
-    "ALL",     "AND",      "ANY",    "AS",     "ASC",      "ASCENDING", "BY",     "CALL",
-    "CASE",    "CONTAINS", "COUNT",  "CREATE", "DELETE",   "DESC",      "DESCENDING",
-    "DETACH",  "DISTINCT", "DO",     "DROP",   "ELSE",     "END",       "ENDS",   "EXISTS",
-    "FALSE",   "FOREACH",  "FOR",    "FROM",   "IN",       "IS",        "LIMIT",  "MATCH",
-    "MERGE",   "NEW",      "NONE",   "NOT",    "NULL",     "ON",        "OPTIONAL",
-    "OR",      "ORDER",    "REDUCE", "REMOVE", "RETURN",   "SET",       "SINGLE", "SKIP",
-    "STARTS",  "THEN",     "TRUE",   "UNION",  "UNWIND",   "WHEN",      "WHERE",  "WITH",
-    "XOR",     "YIELD"};
-
+// The grammar takes the first reserved word that starts a name and reserves
+// the name only when that word is all of it; so a word that begins with an
+// earlier word (ASC after AS) never reserves anything, and a name is reserved
+// exactly when it equals one of the others. All of those have at most eight
+// bytes.
+constexpr auto& kReservedInOrder = kReservedWords;
 constexpr std::size_t count_reserving() {
   std::size_t n = 0;
   for (std::size_t i = 0; i < std::size(kReservedInOrder); ++i) {
@@ -147,19 +139,8 @@ bool is_reserved(const Word& w) {
 // Stands for a comment where blanks are skipped: no construct accepts it.
 constexpr char kComment = '\x01';
 
-template <class T>
-void wrap_binary(Expr& out, Box<Expr>&& right) {
-  Box<Expr> left(std::move(out));
-  T& v = out.node.template emplace<T>();
-  v.left = std::move(left);
-  v.right = std::move(right);
-}
-
-template <class T>
-void wrap_unary(Expr& out) {
-  Box<Expr> operand(std::move(out));
-  out.node.template emplace<T>().operand = std::move(operand);
-}
+using builder::detail::wrap_binary;
+using builder::detail::wrap_unary;
 
 class Reader {
  public:
@@ -252,6 +233,8 @@ class Reader {
   }
 
   bool match_clause(ast::ReadingClause& out);
+  // An optional WHERE and its condition.
+  bool where(std::optional<Expr>& out);
   bool unwind_clause(ast::ReadingClause& out);
   bool with_clause(ast::WithClause& out);
   bool return_clause(ast::ReturnClause& out);
@@ -263,6 +246,10 @@ class Reader {
   bool pattern_element(ast::PatternElement& out);
   bool node_pattern(ast::NodePattern& out);
   bool relationship(ast::RelationshipPattern& out);
+  // A name where one may stand: false only for a reserved word.
+  bool optional_name(std::optional<std::string>& out);
+  // Properties where they may stand.
+  bool optional_properties(std::optional<ast::MapOrParam>& out);
   bool properties(ast::MapOrParam& out);
   bool integer_text(std::string_view& out);
   bool parameter_name(std::string& out);
@@ -337,14 +324,15 @@ bool Reader::query(ast::CypherQuery& out) {
 bool Reader::match_clause(ast::ReadingClause& out) {
   ast::ReadingClause::Match& m = std::get<ast::ReadingClause::Match>(out.node);
   if (keyword(kOPTIONAL)) m.optional = true;
-  if (!keyword(kMATCH) || !pattern(m.pattern)) return false;
+  return keyword(kMATCH) && pattern(m.pattern) && where(m.where_clause);
+}
+
+bool Reader::where(std::optional<Expr>& out) {
   const Word w = word();
-  if (starts_with_word(w.text, "WHERE")) {
-    if (w.key != kWHERE) return false;
-    take(w);
-    return expression(m.where_clause.emplace());
-  }
-  return true;
+  if (!starts_with_word(w.text, "WHERE")) return true;
+  if (w.key != kWHERE) return false;
+  take(w);
+  return expression(out.emplace());
 }
 
 bool Reader::unwind_clause(ast::ReadingClause& out) {
@@ -357,13 +345,7 @@ bool Reader::with_clause(ast::WithClause& out) {
   if (!distinct(out.distinct) ||
       !return_body(all, out.items, out.order_by, out.skip, out.limit))
     return false;
-  const Word w = word();
-  if (starts_with_word(w.text, "WHERE")) {
-    if (w.key != kWHERE) return false;
-    take(w);
-    return expression(out.where_clause.emplace());
-  }
-  return true;
+  return where(out.where_clause);
 }
 
 bool Reader::return_clause(ast::ReturnClause& out) {
@@ -447,18 +429,11 @@ bool Reader::pattern_element(ast::PatternElement& out) {
 
 bool Reader::node_pattern(ast::NodePattern& out) {
   if (!eat('(')) return false;
-  const Word w = word();
-  if (!w.text.empty()) {
-    if (is_reserved(w)) return false;
-    out.variable.emplace(w.text);
-    take(w);
-  }
+  if (!optional_name(out.variable)) return false;
   while (eat(':')) {
     if (!name(out.labels.emplace_back())) return false;
   }
-  const char c = peek();
-  if ((c == '{' || c == '$') && !properties(out.properties.emplace())) return false;
-  return eat(')');
+  return optional_properties(out.properties) && eat(')');
 }
 
 bool Reader::relationship(ast::RelationshipPattern& out) {
@@ -472,12 +447,7 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
   } else {
     ++p_;
     if (!eat('[')) return false;
-    const Word w = word();
-    if (!w.text.empty()) {
-      if (is_reserved(w)) return false;
-      out.variable.emplace(w.text);
-      take(w);
-    }
+    if (!optional_name(out.variable)) return false;
     if (eat(':')) {
       if (!name(out.types.emplace_back())) return false;
       while (eat('|')) {
@@ -501,15 +471,27 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
         range.max_hops = range.min_hops;
       }
     }
-    const char c = peek();
-    if ((c == '{' || c == '$') && !properties(out.properties.emplace())) return false;
-    if (!eat(']') || !eat('-')) return false;
+    if (!optional_properties(out.properties) || !eat(']') || !eat('-')) return false;
     right = eat('>');
   }
   out.direction = left    ? ast::Direction::Incoming
                   : right ? ast::Direction::Outgoing
                           : ast::Direction::Undirected;
   return true;
+}
+
+bool Reader::optional_name(std::optional<std::string>& out) {
+  const Word w = word();
+  if (w.text.empty()) return true;
+  if (is_reserved(w)) return false;
+  out.emplace(w.text);
+  take(w);
+  return true;
+}
+
+bool Reader::optional_properties(std::optional<ast::MapOrParam>& out) {
+  const char c = peek();
+  return (c != '{' && c != '$') || properties(out.emplace());
 }
 
 bool Reader::properties(ast::MapOrParam& out) {

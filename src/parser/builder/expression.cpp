@@ -29,22 +29,6 @@ constexpr Rule kNoRule = static_cast<Rule>(0xFF);
 
 using Failure = std::optional<CypherError>;
 
-// Wraps the expression in `out` as the left operand of the binary kind T
-// whose right operand is `right`; the operand moves once, onto the heap.
-template <class T>
-void wrap_binary(Expr& out, Box<Expr>&& right) {
-  Box<Expr> left(std::move(out));
-  T& v = out.node.template emplace<T>();
-  v.left = std::move(left);
-  v.right = std::move(right);
-}
-
-template <class T>
-void wrap_unary(Expr& out) {
-  Box<Expr> operand(std::move(out));
-  out.node.template emplace<T>().operand = std::move(operand);
-}
-
 // The character of the operator written between two operand nodes.
 char operator_between(Node left, Node right) {
   std::string_view upto = left.source().substr(0, right.start());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -41,6 +42,23 @@ std::int64_t read_integer_literal(std::string_view text) noexcept;
 double read_float_literal(std::string_view text) noexcept;
 // A plain decimal number that fits in a signed 64-bit integer, else nothing.
 std::optional<std::int64_t> read_decimal(std::string_view text) noexcept;
+
+// Wraps the expression in `out` as the left operand of the binary kind T
+// whose right operand is `right`; the operand moves once, onto the heap.
+template <class T>
+void wrap_binary(ast::Expr& out, ast::Box<ast::Expr>&& right) {
+  ast::Box<ast::Expr> left(std::move(out));
+  T& v = out.node.template emplace<T>();
+  v.left = std::move(left);
+  v.right = std::move(right);
+}
+
+// Wraps the expression in `out` as the operand of the unary kind T.
+template <class T>
+void wrap_unary(ast::Expr& out) {
+  ast::Box<ast::Expr> operand(std::move(out));
+  out.node.template emplace<T>().operand = std::move(operand);
+}
 
 // The builders behind the public entry points, without the depth check; they
 // are used once a check has covered the node they are given.
