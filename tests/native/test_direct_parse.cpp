@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ using testing::DirectComparison;
 using testing::parse_by_grammar;
 using testing::TreeDump;
 using testing::visible;
+using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 // ------------------------------------------------------------ the texts
 
@@ -337,7 +340,8 @@ const std::vector<std::string>& edge_texts() {
       "MATCH (n) RETURN n ORDER BY n ASC DESC", "MATCH (n) RETURN n ORDER BY n DESC, n ASC",
       // whitespace and bytes the grammar may or may not count as spacing
       "MATCH\xC2\xA0(n) RETURN n", "MATCH (n)\fRETURN n", "MATCH (n)\vRETURN n", "MATCH (n)\rRETURN n",
-      "\xEF\xBB\xBFRETURN 1", "RETURN 1\x00", "RETURN '\x00'", "RETURN \xFF", "RETURN '\xC3'",
+      "\xEF\xBB\xBFRETURN 1", "RETURN 1\x00"s, "RETURN '\x00'"s, "MATCH (n\x00) RETURN n"s,
+      "MATCH (n)\x00RETURN n"s, "RETURN $\x00"s, "RETURN [1\x00]"s, "RETURN \xFF", "RETURN '\xC3'",
       "RETURN 1\xE2\x80\xA8", "MATCH (n)\xE3\x80\x80RETURN n",
   };
   return texts;
@@ -391,8 +395,8 @@ std::vector<std::string> generated_queries() {
 
 // The bytes inserted at every position: the ones that change a query's
 // structure most, a letter, a digit, a byte that starts a two-byte character
-// and no more.
-constexpr std::string_view kInserted = " \n()[]{}.,'\"-><:*$|=/\\`\te0\xC3";
+// and a NUL byte.
+constexpr std::string_view kInserted = " \n()[]{}.,'\"-><:*$|=/\\`\te0\xC3\0"sv;
 
 struct Mutation {
   enum Kind : std::uint8_t { Delete, Duplicate, Insert, FlipCase, Truncate, Widen, Squeeze } kind;
@@ -526,6 +530,92 @@ TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
     }
   }
   checker.finish("generated queries and mutations");
+}
+
+// Nesting and length around the reader's own bounds and the grammar's: at
+// every size either both read the text alike or the reader declines.
+TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
+  auto nest = [](std::string_view head, std::string_view open, std::string_view inner,
+                 std::string_view close, std::string_view tail) {
+    return [=](int n) {
+      std::string s(head);
+      for (int i = 0; i < n; ++i) s += open;
+      s += inner;
+      for (int i = 0; i < n; ++i) s += close;
+      s += tail;
+      return s;
+    };
+  };
+  auto repeat = [](std::string_view head, std::string_view first, std::string_view each,
+                   std::string_view tail) {
+    return [=](int n) {
+      std::string s(head);
+      s += first;
+      for (int i = 1; i < n; ++i) s += each;
+      s += tail;
+      return s;
+    };
+  };
+  struct Shape {
+    const char* name;
+    std::function<std::string(int)> make;
+  };
+  const Shape deep[] = {
+      {"parentheses", nest("RETURN ", "(", "1", ")", "")},
+      {"lists", nest("RETURN ", "[", "1", "]", "")},
+      {"maps", nest("RETURN ", "{a: ", "1", "}", "")},
+      {"calls", nest("RETURN ", "f(", "1", ")", "")},
+      {"distinct calls", nest("RETURN ", "f(DISTINCT ", "1", ")", "")},
+      {"subscripts", nest("RETURN ", "x[", "0", "]", "")},
+      {"slices", nest("RETURN ", "x[1..", "2", "]", "")},
+      {"mixed brackets", nest("RETURN ", "[{a: f((", "1", "))}]", "")},
+      {"pattern maps", nest("MATCH (n {a: ", "[", "1", "]", "}) RETURN n")},
+      {"where", nest("MATCH (n) WHERE ", "(", "n.x", " = 1)", " RETURN n")},
+      {"NOT", repeat("RETURN ", "NOT ", "NOT ", "x")},
+      {"minus", repeat("RETURN ", "-", "-", "1")},
+      {"minus spaced", repeat("RETURN ", "- ", "- ", "1")},
+      {"powers", repeat("RETURN ", "2", " ^ 2", "")},
+      {"lookups", repeat("RETURN ", "n", ".a", "")},
+      {"IS NULL", repeat("RETURN ", "x", " IS NULL", "")},
+      {"comparisons", repeat("RETURN ", "1", " < 1", "")},
+  };
+  Checker nested;
+  for (const Shape& shape : deep) {
+    for (int n = 1; n <= 80; ++n) nested.check(shape.make(n));
+  }
+  nested.finish("nested texts");
+  const Shape longer[] = {
+      {"sums", repeat("RETURN ", "1", " + 1", "")},
+      {"conjunctions", repeat("MATCH (n) WHERE ", "n.x", " AND n.x", " RETURN n")},
+      {"return items", repeat("RETURN ", "1", ", 1", "")},
+      {"list items", repeat("RETURN [", "1", ", 1", "]")},
+      {"map entries", repeat("RETURN {", "a: 1", ", a: 1", "}")},
+      {"call arguments", repeat("RETURN f(", "1", ", 1", ")")},
+      {"sort keys", repeat("MATCH (n) RETURN n ORDER BY ", "n.a", ", n.a DESC", "")},
+      {"chains", repeat("MATCH ", "(a)", "-[:T]->()", " RETURN a")},
+      {"bare chains", repeat("MATCH ", "()", "--()", " RETURN 1")},
+      {"pattern parts", repeat("MATCH ", "(a)", ", (a)", " RETURN a")},
+      {"labels", repeat("MATCH (n", ":A", ":A", ") RETURN n")},
+      {"types", repeat("MATCH ()-[r", ":T", "|T", "]->() RETURN r")},
+      {"match clauses", repeat("", "MATCH (n)", " MATCH (n)", " RETURN n")},
+      {"with clauses", repeat("", "WITH 1 AS x", " WITH x", " RETURN x")},
+      {"unwind clauses", repeat("", "UNWIND [1] AS x", " UNWIND [x] AS x", " RETURN x")},
+      {"string bytes", repeat("RETURN '", "a", "a", "'")},
+      {"blanks", repeat("RETURN", " ", " ", "1")},
+      {"trailing blanks", repeat("RETURN 1", " ", " ", "")},
+  };
+  const int sizes[] = {1, 2, 3, 10, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000, 4000};
+  Checker repeated;
+  for (const Shape& shape : longer) {
+    for (int n : sizes) repeated.check(shape.make(n));
+  }
+  // Around the reader's own bound on a text's length.
+  for (std::size_t size : {65535u, 65536u, 65537u}) {
+    std::string t = "MATCH (n) RETURN n";
+    t.resize(size, ' ');
+    repeated.check(t);
+  }
+  repeated.finish("long texts");
 }
 
 TEST(DirectReader, ReadsTheCommonFormsItself) {
