@@ -3,12 +3,12 @@
 // harnesses: it makes a whole tree comparable with one expected string.
 //
 // The rendering is exact: two trees render alike only when every field of
-// every node is equal. Optional parts show whether they are present (a name
-// that is present but empty shows as ""), floats render as the shortest text
-// that reads back to the same bits (NaN with its bit pattern), map entries
-// come in iteration order, and texts keep every byte: a backslash, the
-// text's own delimiter and control bytes are escaped, so no text can pass
-// for the structure around it.
+// every node is equal. Optional parts show whether they are present, floats
+// render as the shortest text that reads back to the same bits (NaN with its
+// bit pattern), map entries come in iteration order, and texts keep every
+// byte: a backslash, the text's own delimiter and control bytes are escaped,
+// and a name that is neither a word nor a backticked name shows quoted, so
+// no text can pass for the structure around it.
 
 #include <charconv>
 #include <cmath>
@@ -62,14 +62,49 @@ class TreeDump {
       }
     }
   }
-  // A name written without quotes (variables, labels, keys, function and
-  // parameter names): an empty one shows as "".
-  void name(std::string_view s) {
-    if (s.empty()) {
-      out_ += "\"\"";
+  // A name (variables, labels, types, keys, function and parameter names).
+  // A word, or a backticked name with its inner backticks doubled, ends where
+  // the structure around it begins, so either shows as it is; any other name
+  // (dots are allowed between the words of a function's name) shows quoted.
+  static bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  }
+  // A word or a backticked name at `i`, and `i` past it.
+  static bool plain_part(std::string_view s, std::size_t& i) {
+    const std::size_t b = i;
+    if (i < s.size() && s[i] == '`') {
+      for (++i; i < s.size(); ++i) {
+        if (s[i] != '`') continue;
+        if (i + 1 < s.size() && s[i + 1] == '`') {
+          ++i;
+          continue;
+        }
+        ++i;
+        return true;
+      }
+      return false;
+    }
+    while (i < s.size() && is_word_byte(s[i])) ++i;
+    return i > b;
+  }
+  static bool is_plain_name(std::string_view s, bool dotted) {
+    std::size_t i = 0;
+    for (;;) {
+      if (!plain_part(s, i)) return false;
+      if (i == s.size()) return true;
+      if (!dotted || s[i] != '.') return false;
+      ++i;
+    }
+  }
+  void name(std::string_view s, bool dotted = false) {
+    if (is_plain_name(s, dotted)) {
+      put(s);
       return;
     }
-    escaped(s, 0);
+    out_ += '"';
+    escaped(s, '"');
+    out_ += '"';
   }
   void float_value(double v) {
     if (std::isnan(v)) {
@@ -500,7 +535,7 @@ class TreeDump {
             name(n.name);
           } else if constexpr (std::is_same_v<T, Expr::FunctionCall>) {
             open(n.distinct ? "call-distinct " : "call ");
-            name(n.name);
+            name(n.name, true);
             for (const auto& a : n.args) {
               sp();
               expr(a);

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -683,6 +685,35 @@ TEST(DirectReader, TheRenderingTellsTreesApart) {
     ASSERT_TRUE(tb.has_value()) << b;
     EXPECT_NE(TreeDump::of(*ta), TreeDump::of(*tb)) << a << "  vs  " << b;
   }
+}
+
+// Fields the parser rarely or never fills in this way still render apart:
+// float bits, present but empty names, and bytes that would otherwise pass
+// for the rendering's own structure.
+TEST(DirectReader, TheRenderingKeepsEveryBitAndByte) {
+  auto flt = [](double v) { return TreeDump::of(ast::Expr(ast::Expr::Float{v})); };
+  auto str = [](std::string v) { return TreeDump::of(ast::Expr(ast::Expr::String{std::move(v)})); };
+  auto var = [](std::string v) { return TreeDump::of(ast::Expr(ast::Expr::Variable{std::move(v)})); };
+  EXPECT_NE(flt(0.0), flt(-0.0));
+  EXPECT_NE(flt(0.1), flt(std::nextafter(0.1, 1.0)));
+  EXPECT_NE(flt(5e-324), flt(0.0));
+  EXPECT_EQ(flt(1.5), "f1.5");
+  const double quiet = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_NE(flt(quiet), flt(-quiet));
+  EXPECT_NE(str("a\n"), str("a\\n"));
+  EXPECT_NE(str("a'"), str("a\\'"));
+  EXPECT_NE(str("\x01"), str("\\x01"));
+  EXPECT_NE(str(std::string("a\0b", 3)), str("a"));
+  EXPECT_NE(var(""), var("\"\""));
+
+  ast::Pattern bare, named;
+  bare.parts.emplace_back();
+  named.parts.emplace_back().element.start.variable.emplace();
+  EXPECT_NE(TreeDump::of(bare), TreeDump::of(named));
+  ast::Pattern typed = bare, labelled = bare;
+  typed.parts[0].element.chain.emplace_back().relationship.types = {"A|B"};
+  labelled.parts[0].element.chain.emplace_back().relationship.types = {"A", "B"};
+  EXPECT_NE(TreeDump::of(typed), TreeDump::of(labelled));
 }
 
 }  // namespace
