@@ -125,7 +125,11 @@ constexpr std::uint64_t kAS = key_of("AS"), kBY = key_of("BY"), kAND = key_of("A
                         kEXISTS = key_of("EXISTS"), kCOLLECT = key_of("COLLECT"),
                         kREDUCE = key_of("REDUCE"), kALL = key_of("ALL"), kANY = key_of("ANY"),
                         kNONE = key_of("NONE"), kSINGLE = key_of("SINGLE"), kASC = key_of("ASC"),
-                        kDESC = key_of("DESC");
+                        kDESC = key_of("DESC"), kUNION = key_of("UNION"), kCREATE = key_of("CREATE"),
+                        kMERGE = key_of("MERGE"), kSET = key_of("SET"), kREMOVE = key_of("REMOVE"),
+                        kDELETE = key_of("DELETE"), kDETACH = key_of("DETACH"), kON = key_of("ON"),
+                        kWHEN = key_of("WHEN"), kTHEN = key_of("THEN"), kELSE = key_of("ELSE"),
+                        kEND = key_of("END"), kCASE = key_of("CASE");
 
 struct Word {
   std::string_view text;  // empty when no word starts here
@@ -232,6 +236,11 @@ class Reader {
     return true;
   }
 
+  bool single_query(ast::SingleQuery& out);
+  bool updating_clause(std::uint64_t first, ast::UpdatingClause& out);
+  bool set_items(std::vector<ast::SetItem>& items);
+  bool label_list(std::vector<std::string>& out);
+  bool property_keys(std::vector<std::string>& out);
   bool match_clause(ast::ReadingClause& out);
   // An optional WHERE and its condition.
   bool where(std::optional<Expr>& out);
@@ -243,6 +252,7 @@ class Reader {
                    std::optional<Expr>& limit);
 
   bool pattern(ast::Pattern& out);
+  bool pattern_part(ast::PatternPart& out);
   bool pattern_element(ast::PatternElement& out);
   bool node_pattern(ast::NodePattern& out);
   bool relationship(ast::RelationshipPattern& out);
@@ -270,29 +280,69 @@ class Reader {
   bool number(Expr& out);
   bool word_atom(Expr& out);
   bool call(std::string_view name, std::size_t open, Expr& out);
+  bool case_expression(Expr& out);
+  bool filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate);
+  bool list_comprehension(Expr& out);
+  bool quantifier(std::uint64_t word_key, Expr& out);
   bool map(ast::ExprMap& out);
 };
 
 // ------------------------------------------------------------------ clauses
 
 bool Reader::query(ast::CypherQuery& out) {
-  ast::SingleQuery& single = std::get<ast::CypherQuery::Regular>(out.node).query.first;
+  ast::RegularQuery& regular = std::get<ast::CypherQuery::Regular>(out.node).query;
+  if (!single_query(regular.first)) return false;
+  for (;;) {
+    const Word w = word();
+    if (!starts_with_word(w.text, "UNION")) break;
+    if (w.key != kUNION) return false;
+    take(w);
+    ast::RegularQuery::Union& branch = regular.unions.emplace_back();
+    const Word all = word();
+    if (starts_with_word(all.text, "ALL")) {
+      if (all.key != kALL) return false;
+      take(all);
+      branch.all = true;
+    }
+    if (!single_query(branch.query)) return false;
+  }
+  eat(';');
+  peek();
+  return p_ == n_;
+}
+
+// Clauses in the order the grammar allows: in each part reading clauses,
+// then updating clauses, then WITH; the last part ends with an optional
+// RETURN instead.
+bool Reader::single_query(ast::SingleQuery& out) {
   std::vector<ast::ReadingClause> reading;
+  std::vector<ast::UpdatingClause> updating;
   std::vector<ast::MultiPartQuery::Part> parts;
   std::optional<ast::ReturnClause> returned;
   bool any = false;
   for (;;) {
     const Word w = word();
-    if (w.key == kMATCH || w.key == kOPTIONAL) {
-      if (!match_clause(reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}}))) return false;
-    } else if (w.key == kUNWIND) {
+    if (w.key == kMATCH || w.key == kOPTIONAL || w.key == kUNWIND) {
+      if (!updating.empty()) return false;
+      ast::ReadingClause& clause = reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}});
+      if (w.key == kUNWIND) {
+        take(w);
+        if (!unwind_clause(clause)) return false;
+      } else if (!match_clause(clause)) {
+        return false;
+      }
+    } else if (w.key == kCREATE || w.key == kMERGE || w.key == kSET || w.key == kREMOVE ||
+               w.key == kDELETE || w.key == kDETACH) {
       take(w);
-      if (!unwind_clause(reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}}))) return false;
+      if (!updating_clause(w.key, updating.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
+        return false;
     } else if (w.key == kWITH) {
       take(w);
       ast::MultiPartQuery::Part& part = parts.emplace_back();
       part.reading_clauses = std::move(reading);
+      part.updating_clauses = std::move(updating);
       reading.clear();
+      updating.clear();
       if (!with_clause(part.with)) return false;
     } else if (w.key == kRETURN) {
       take(w);
@@ -305,18 +355,112 @@ bool Reader::query(ast::CypherQuery& out) {
     any = true;
   }
   if (!any) return false;
-  eat(';');
-  peek();
-  if (p_ != n_) return false;
   if (parts.empty()) {
-    ast::SinglePartQuery& q = std::get<ast::SingleQuery::SinglePart>(single.node).query;
+    ast::SinglePartQuery& q = std::get<ast::SingleQuery::SinglePart>(out.node).query;
     q.reading_clauses = std::move(reading);
+    q.updating_clauses = std::move(updating);
     q.return_clause = std::move(returned);
   } else {
-    ast::MultiPartQuery& q = single.node.emplace<ast::SingleQuery::MultiPart>().query;
+    ast::MultiPartQuery& q = out.node.emplace<ast::SingleQuery::MultiPart>().query;
     q.parts = std::move(parts);
     q.reading_clauses = std::move(reading);
+    q.updating_clauses = std::move(updating);
     q.return_clause = std::move(returned);
+  }
+  return true;
+}
+
+// After the clause's first word.
+bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
+  if (first == kCREATE) return pattern(out.node.emplace<ast::UpdatingClause::Create>().pattern);
+  if (first == kSET) return set_items(out.node.emplace<ast::UpdatingClause::Set>().items);
+  if (first == kMERGE) {
+    ast::UpdatingClause::Merge& m = out.node.emplace<ast::UpdatingClause::Merge>();
+    if (!pattern_part(m.pattern_part)) return false;
+    for (;;) {
+      const Word on = word();
+      if (!starts_with_word(on.text, "ON")) return true;
+      if (on.key != kON) return false;
+      take(on);
+      const Word what = word();
+      if (what.key != kMATCH && what.key != kCREATE) return false;
+      take(what);
+      if (!keyword(kSET) || !set_items((what.key == kMATCH ? m.on_match : m.on_create).emplace_back()))
+        return false;
+    }
+  }
+  if (first == kREMOVE) {
+    std::vector<ast::RemoveItem>& items = out.node.emplace<ast::UpdatingClause::Remove>().items;
+    do {
+      std::string variable;
+      if (!name(variable)) return false;
+      if (peek() == ':') {
+        ast::RemoveItem::Labels labels{std::move(variable), {}};
+        if (!label_list(labels.labels)) return false;
+        items.push_back(ast::RemoveItem{std::move(labels)});
+      } else {
+        ast::RemoveItem::Property property{ast::PropertyExpr{std::move(variable), {}}};
+        if (!property_keys(property.target.keys)) return false;
+        items.push_back(ast::RemoveItem{std::move(property)});
+      }
+    } while (eat(','));
+    return true;
+  }
+  ast::UpdatingClause::Delete& d = out.node.emplace<ast::UpdatingClause::Delete>();
+  if (first == kDETACH) {
+    d.detach = true;
+    if (!keyword(kDELETE)) return false;
+  }
+  do {
+    if (!expression(d.expressions.emplace_back())) return false;
+  } while (eat(','));
+  return true;
+}
+
+bool Reader::set_items(std::vector<ast::SetItem>& items) {
+  do {
+    std::string variable;
+    if (!name(variable)) return false;
+    const char c = peek();
+    if (c == '.') {
+      ast::SetItem::Property property{ast::PropertyExpr{std::move(variable), {}}, Expr{}};
+      if (!property_keys(property.target.keys) || !eat('=') || !expression(property.value)) return false;
+      items.push_back(ast::SetItem{std::move(property)});
+    } else if (c == '=') {
+      ++p_;
+      ast::SetItem::Assign assign{std::move(variable), Expr{}};
+      if (!expression(assign.value)) return false;
+      items.push_back(ast::SetItem{std::move(assign)});
+    } else if (c == '+' && at(p_ + 1) == '=') {
+      p_ += 2;
+      ast::SetItem::AddAssign add{std::move(variable), Expr{}};
+      if (!expression(add.value)) return false;
+      items.push_back(ast::SetItem{std::move(add)});
+    } else if (c == ':') {
+      ast::SetItem::Labels labels{std::move(variable), {}};
+      if (!label_list(labels.labels)) return false;
+      items.push_back(ast::SetItem{std::move(labels)});
+    } else {
+      return false;
+    }
+  } while (eat(','));
+  return true;
+}
+
+// At ":": one label or more.
+bool Reader::label_list(std::vector<std::string>& out) {
+  while (eat(':')) {
+    if (!name(out.emplace_back())) return false;
+  }
+  return true;
+}
+
+// At ".": the keys of a property path.
+bool Reader::property_keys(std::vector<std::string>& out) {
+  if (peek() != '.') return false;
+  while (peek() == '.') {
+    ++p_;
+    if (!name(out.emplace_back())) return false;
   }
   return true;
 }
@@ -407,14 +551,15 @@ bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
 
 bool Reader::pattern(ast::Pattern& out) {
   do {
-    ast::PatternPart& part = out.parts.emplace_back();
-    if (peek() != '(') {
-      // A path variable: `p = (...)`.
-      if (!name(part.variable.emplace()) || !eat('=')) return false;
-    }
-    if (!pattern_element(part.element)) return false;
+    if (!pattern_part(out.parts.emplace_back())) return false;
   } while (eat(','));
   return true;
+}
+
+bool Reader::pattern_part(ast::PatternPart& out) {
+  // A path variable: `p = (...)`.
+  if (peek() != '(' && (!name(out.variable.emplace()) || !eat('='))) return false;
+  return pattern_element(out.element);
 }
 
 bool Reader::pattern_element(ast::PatternElement& out) {
@@ -430,10 +575,7 @@ bool Reader::pattern_element(ast::PatternElement& out) {
 bool Reader::node_pattern(ast::NodePattern& out) {
   if (!eat('(')) return false;
   if (!optional_name(out.variable)) return false;
-  while (eat(':')) {
-    if (!name(out.labels.emplace_back())) return false;
-  }
-  return optional_properties(out.properties) && eat(')');
+  return label_list(out.labels) && optional_properties(out.properties) && eat(')');
 }
 
 bool Reader::relationship(ast::RelationshipPattern& out) {
@@ -719,13 +861,20 @@ bool Reader::atom(Expr& out) {
     case '$':
       return parameter_name(out.node.emplace<Expr::Parameter>().name);
     case '[': {
+      const std::size_t open = p_;
+      const unsigned depth = depth_;
       ++p_;
       std::vector<Expr>& items = out.node.emplace<Expr::List>().items;
       if (eat(']')) return true;
+      bool listed = true;
       do {
-        if (!expression(items.emplace_back())) return false;
-      } while (eat(','));
-      return eat(']');
+        listed = expression(items.emplace_back());
+      } while (listed && eat(','));
+      if (listed && eat(']')) return true;
+      // The grammar tries a list literal first, then a comprehension.
+      p_ = open + 1;
+      depth_ = depth;
+      return list_comprehension(out);
     }
     case '{':
       return map(out.node.emplace<Expr::Map>().entries);
@@ -771,6 +920,10 @@ bool Reader::word_atom(Expr& out) {
   // CASE may be followed by its subject at once.
   if (starts_with_word(t, "TRUE") || starts_with_word(t, "FALSE") || starts_with_word(t, "NULL") ||
       starts_with_word(t, "CASE")) {
+    if (w.key == kCASE) {
+      take(w);
+      return case_expression(out);
+    }
     if (w.key == kTRUE || w.key == kFALSE) out.node.emplace<Expr::Boolean>().value = w.key == kTRUE;
     else if (w.key == kNULL) out.node.emplace<Expr::Null>();
     else return false;
@@ -802,9 +955,11 @@ bool Reader::word_atom(Expr& out) {
       return call(std::string_view(s_ + p_, e - p_), q, out);
     }
     // Words that open other forms before a bracket.
-    if (w.key == kREDUCE || w.key == kALL || w.key == kANY || w.key == kNONE || w.key == kSINGLE ||
-        equals_word(t, "SHORTESTPATH") || equals_word(t, "ALLSHORTESTPATHS"))
-      return false;
+    if (w.key == kALL || w.key == kANY || w.key == kNONE || w.key == kSINGLE) {
+      p_ = q + 1;
+      return quantifier(w.key, out);
+    }
+    if (w.key == kREDUCE || equals_word(t, "SHORTESTPATH") || equals_word(t, "ALLSHORTESTPATHS")) return false;
     if (w.key == kCOUNT) {
       // count(*) is a form of its own.
       p_ = q + 1;
@@ -821,6 +976,77 @@ bool Reader::word_atom(Expr& out) {
   if (is_reserved(w)) return false;
   out.node.emplace<Expr::Variable>().name.assign(t);
   take(w);
+  return true;
+}
+
+// After CASE: the simple form's subject, WHEN ... THEN ... pairs, ELSE, END.
+bool Reader::case_expression(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  Expr::Case& c = out.node.emplace<Expr::Case>();
+  // The grammar tries the subject first: on WHEN that fails, unless WHEN is
+  // the name of a called function.
+  const Word first = word();
+  if (first.key == kWHEN) {
+    std::size_t q = p_ + first.text.size();
+    while (q < n_ && is_blank(s_[q])) ++q;
+    if (at(q) == '(' || at(q) == '.') return false;
+  } else if (!expression(c.subject.emplace().emplace())) {
+    return false;
+  }
+  while (keyword(kWHEN)) {
+    ast::CaseWhen& when = c.whens.emplace_back();
+    if (!grow() || !expression(when.when) || !keyword(kTHEN) || !expression(when.then)) return false;
+  }
+  if (c.whens.empty()) return false;
+  const Word otherwise = word();
+  if (starts_with_word(otherwise.text, "ELSE")) {
+    if (otherwise.key != kELSE) return false;
+    take(otherwise);
+    if (!expression(c.else_expr.emplace().emplace())) return false;
+  }
+  if (!keyword(kEND)) return false;
+  --depth_;
+  return true;
+}
+
+// `variable IN list [WHERE predicate]`, the filter of comprehensions and
+// quantifiers.
+bool Reader::filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
+  if (!name(variable) || !keyword(kIN) || !expression(list)) return false;
+  const Word w = word();
+  if (!starts_with_word(w.text, "WHERE")) return true;
+  if (w.key != kWHERE) return false;
+  take(w);
+  return expression(predicate.emplace().emplace());
+}
+
+// After "[" where no list literal stands. Pattern comprehensions are left to
+// the grammar.
+bool Reader::list_comprehension(Expr& out) {
+  if (++depth_ > kMaxDepth || peek() == '(') return false;
+  Expr::ListComprehension& lc = out.node.emplace<Expr::ListComprehension>();
+  if (!filter(lc.variable, lc.list.emplace(), lc.predicate)) return false;
+  if (eat('|') && !expression(lc.projection.emplace().emplace())) return false;
+  if (!eat(']')) return false;
+  --depth_;
+  return true;
+}
+
+// After "ALL(", "ANY(", "NONE(" or "SINGLE(".
+bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  std::string variable;
+  Expr list;
+  std::optional<Box<Expr>> predicate;
+  if (!filter(variable, list, predicate) || !eat(')')) return false;
+  const ExprKind kind = word_key == kALL   ? ExprKind::AllOf
+                        : word_key == kANY ? ExprKind::AnyOf
+                        : word_key == kNONE ? ExprKind::NoneOf
+                                            : ExprKind::SingleOf;
+  std::optional<Expr> condition;
+  if (predicate) condition.emplace(std::move(**predicate));
+  out = Expr::quantifier(kind, std::move(variable), std::move(list), std::move(condition));
+  --depth_;
   return true;
 }
 
