@@ -544,6 +544,333 @@ TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
   checker.finish("generated queries and mutations");
 }
 
+// Random queries made of the forms the direct reader reads, with random
+// spacing, letter case, names that are keywords elsewhere, and operators of
+// every level mixed, so precedence, keyword boundaries and spacing rules meet
+// in combinations no table lists.
+class QueryComposer {
+ public:
+  explicit QueryComposer(std::uint64_t seed) : state_(seed) {}
+
+  std::string query() {
+    out_.clear();
+    const int clauses = pick(4);
+    for (int i = 0; i < clauses; ++i) {
+      switch (pick(4)) {
+        case 0: match(); break;
+        case 1: unwind(); break;
+        case 2: with(); break;
+        default: match(); break;
+      }
+      gap();
+    }
+    word("RETURN");
+    if (chance(5)) word("DISTINCT");
+    if (chance(8)) {
+      tok("*");
+    } else {
+      items();
+    }
+    tail();
+    if (chance(10)) tok(";");
+    return out_;
+  }
+
+ private:
+  std::uint64_t state_;
+  std::string out_;
+  int depth_ = 0;
+
+  int pick(int n) { return static_cast<int>(splitmix(state_) % static_cast<std::uint64_t>(n)); }
+  bool chance(int one_in) { return pick(one_in) == 0; }
+  // Spacing between tokens: mostly one blank, sometimes none or others.
+  void gap() {
+    static constexpr std::string_view kGaps[] = {" ", " ", " ", " ", "", "  ", "\n", "\t", "\r\n"};
+    out_ += kGaps[pick(static_cast<int>(std::size(kGaps)))];
+  }
+  void tok(std::string_view t) {
+    out_ += t;
+    gap();
+  }
+  // A keyword in upper, lower or mixed case.
+  void word(std::string_view w) {
+    const int mode = pick(4);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      char c = w[i];
+      const bool lower = mode == 1 || (mode == 2 && i > 0) || (mode == 3 && i % 2 == 1);
+      if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      out_ += c;
+    }
+    out_ += ' ';
+    if (chance(6)) gap();
+  }
+  // Mostly plain names; now and then one that begins with a keyword, is a
+  // keyword, or is written in a form the reader leaves to the grammar.
+  void name() {
+    static constexpr std::string_view kPlain[] = {"n", "m", "a", "b", "x", "_y", "p1", "name",
+                                                  "age", "Person", "KNOWS"};
+    static constexpr std::string_view kTricky[] = {
+        "count", "order", "asc", "desc", "as", "by", "ascii", "distinctive", "trueish",
+        "nullable", "falsey", "in_", "isx", "ends_at", "starts", "ORx", "andy", "xor1",
+        "notes", "skip_", "limits", "wherever", "`odd name`", "\xC3\xA9", "exists", "all"};
+    if (chance(30)) {
+      tok(kTricky[pick(static_cast<int>(std::size(kTricky)))]);
+    } else {
+      tok(kPlain[pick(static_cast<int>(std::size(kPlain)))]);
+    }
+  }
+  void literal() {
+    switch (pick(12)) {
+      case 0: tok(std::to_string(pick(1000))); break;
+      case 1: tok("9223372036854775807"); break;
+      case 2: tok("9223372036854775808"); break;
+      case 3: tok(std::to_string(pick(100)) + "." + std::to_string(pick(1000))); break;
+      case 4: tok("1.5e" + std::to_string(pick(400) - 200)); break;
+      case 5: tok("'it\"s'"); break;
+      case 6: tok("\"a'b\""); break;
+      case 7: tok("'a\\\\b\\n'"); break;
+      case 8: word(chance(2) ? "TRUE" : "FALSE"); break;
+      case 9: word("NULL"); break;
+      case 10: tok(chance(2) ? "$p" : "$0"); break;
+      default: tok("''"); break;
+    }
+  }
+  void atom() {
+    if (depth_ > 2) {
+      chance(2) ? literal() : name();
+      return;
+    }
+    switch (pick(11)) {
+      case 0:
+      case 1: literal(); break;
+      case 2:
+      case 3: name(); break;
+      case 4:
+        tok("(");
+        expr();
+        tok(")");
+        break;
+      case 5:
+        tok("[");
+        for (int i = 0, k = pick(3); i < k; ++i) {
+          if (i) tok(",");
+          expr();
+        }
+        tok("]");
+        break;
+      case 6:
+        tok("{");
+        for (int i = 0, k = pick(3); i < k; ++i) {
+          if (i) tok(",");
+          name();
+          tok(":");
+          expr();
+        }
+        tok("}");
+        break;
+      case 7: {
+        static constexpr std::string_view kFunctions[] = {"f", "toUpper", "coalesce", "db.f",
+                                                          "count", "exists", "size"};
+        out_ += kFunctions[pick(static_cast<int>(std::size(kFunctions)))];
+        if (chance(4)) gap();
+        tok("(");
+        if (chance(4)) word("DISTINCT");
+        for (int i = 0, k = pick(3); i < k; ++i) {
+          if (i) tok(",");
+          expr();
+        }
+        tok(")");
+        break;
+      }
+      case 8:
+        tok(chance(2) ? "count(*)" : "count( * )");
+        break;
+      default:
+        name();
+        tok(".");
+        name();
+        break;
+    }
+  }
+  void postfix() {
+    atom();
+    switch (pick(8)) {
+      case 0:
+        tok(".");
+        name();
+        break;
+      case 1:
+        word("IS");
+        if (chance(2)) word("NOT");
+        word("NULL");
+        break;
+      case 2:
+        if (depth_ > 2) break;
+        tok("[");
+        expr();
+        if (chance(2)) {
+          tok("..");
+          if (chance(2)) expr();
+        }
+        tok("]");
+        break;
+      default: break;
+    }
+  }
+  void unary() {
+    if (chance(6)) tok("-");
+    postfix();
+  }
+  void expr() {
+    static constexpr std::string_view kSigns[] = {"=", "<>", "<", ">", "<=", ">=", "=~", "+",
+                                                  "-", "*", "/", "%", "^"};
+    static constexpr std::string_view kWords[] = {"OR", "XOR", "AND", "IN", "CONTAINS",
+                                                  "STARTS WITH", "ENDS WITH"};
+    ++depth_;
+    if (chance(6)) word("NOT");
+    unary();
+    for (int i = 0, k = pick(depth_ == 1 ? 4 : 2); i < k; ++i) {
+      if (chance(2)) {
+        tok(kSigns[pick(static_cast<int>(std::size(kSigns)))]);
+      } else {
+        word(kWords[pick(static_cast<int>(std::size(kWords)))]);
+      }
+      if (chance(8)) word("NOT");
+      unary();
+    }
+    --depth_;
+  }
+  void properties() {
+    if (chance(3)) {
+      tok("$props");
+      return;
+    }
+    tok("{");
+    for (int i = 0, k = pick(3); i < k; ++i) {
+      if (i) tok(",");
+      name();
+      tok(":");
+      expr();
+    }
+    tok("}");
+  }
+  void node() {
+    tok("(");
+    if (chance(2)) name();
+    for (int i = 0, k = pick(3); i < k; ++i) {
+      tok(":");
+      name();
+    }
+    if (chance(4)) properties();
+    tok(")");
+  }
+  void relationship() {
+    const int direction = pick(3);
+    if (direction == 1) tok("<");
+    if (chance(3)) {
+      tok("--");
+    } else {
+      tok("-[");
+      if (chance(2)) name();
+      for (int i = 0, k = pick(3); i < k; ++i) {
+        tok(i == 0 ? ":" : chance(3) ? "|:" : "|");
+        name();
+      }
+      if (chance(4)) {
+        tok("*");
+        if (chance(2)) tok(std::to_string(pick(5)));
+        if (chance(2)) {
+          tok("..");
+          if (chance(2)) tok(std::to_string(pick(9)));
+        }
+      }
+      if (chance(5)) properties();
+      tok("]-");
+    }
+    if (direction == 2) tok(">");
+  }
+  void pattern() {
+    for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+      if (i) tok(",");
+      if (chance(5)) {
+        name();
+        tok("=");
+      }
+      node();
+      for (int j = 0, steps = pick(3); j < steps; ++j) {
+        relationship();
+        node();
+      }
+    }
+  }
+  void match() {
+    if (chance(4)) word("OPTIONAL");
+    word("MATCH");
+    pattern();
+    if (chance(2)) {
+      word("WHERE");
+      expr();
+    }
+  }
+  void unwind() {
+    word("UNWIND");
+    expr();
+    word("AS");
+    name();
+  }
+  void items() {
+    for (int i = 0, k = 1 + pick(3); i < k; ++i) {
+      if (i) tok(",");
+      expr();
+      if (chance(3)) {
+        word("AS");
+        name();
+      }
+    }
+  }
+  void tail() {
+    if (chance(3)) {
+      word("ORDER");
+      word("BY");
+      for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+        if (i) tok(",");
+        expr();
+        static constexpr std::string_view kOrders[] = {"", "ASC", "DESC", "ASCENDING", "DESCENDING"};
+        const std::string_view o = kOrders[pick(5)];
+        if (!o.empty()) word(o);
+      }
+    }
+    if (chance(4)) {
+      word("SKIP");
+      expr();
+    }
+    if (chance(3)) {
+      word("LIMIT");
+      expr();
+    }
+  }
+  void with() {
+    word("WITH");
+    if (chance(5)) word("DISTINCT");
+    chance(8) ? tok("*") : items();
+    tail();
+    if (chance(3)) {
+      word("WHERE");
+      expr();
+    }
+  }
+};
+
+TEST(DirectReader, AgreesWithTheGrammarOnComposedQueries) {
+  Checker checker;
+  const std::uint64_t count = full_run() ? 200000 : 4000;
+  for (std::uint64_t seed = 0; seed < count; ++seed) {
+    QueryComposer composer(seed * 0x9E3779B97F4A7C15ULL + 1);
+    checker.check(composer.query());
+  }
+  checker.finish("composed queries");
+}
+
 // Nesting and length around the reader's own bounds and the grammar's: at
 // every size either both read the text alike or the reader declines.
 TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
