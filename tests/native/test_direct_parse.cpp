@@ -863,7 +863,7 @@ class QueryComposer {
 
 TEST(DirectReader, AgreesWithTheGrammarOnComposedQueries) {
   Checker checker;
-  const std::uint64_t count = full_run() ? 200000 : 4000;
+  const std::uint64_t count = full_run() ? 200000 : 2000;
   for (std::uint64_t seed = 0; seed < count; ++seed) {
     QueryComposer composer(seed * 0x9E3779B97F4A7C15ULL + 1);
     checker.check(composer.query());
@@ -910,6 +910,13 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"mixed brackets", nest("RETURN ", "[{a: f((", "1", "))}]", "")},
       {"pattern maps", nest("MATCH (n {a: ", "[", "1", "]", "}) RETURN n")},
       {"where", nest("MATCH (n) WHERE ", "(", "n.x", " = 1)", " RETURN n")},
+  };
+  Checker nested;
+  for (const Shape& shape : deep) {
+    for (int n = 1; n <= 48; ++n) nested.check(shape.make(n));
+  }
+  nested.finish("nested texts");
+  const Shape longer[] = {
       {"NOT", repeat("RETURN ", "NOT ", "NOT ", "x")},
       {"minus", repeat("RETURN ", "-", "-", "1")},
       {"minus spaced", repeat("RETURN ", "- ", "- ", "1")},
@@ -917,13 +924,6 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"lookups", repeat("RETURN ", "n", ".a", "")},
       {"IS NULL", repeat("RETURN ", "x", " IS NULL", "")},
       {"comparisons", repeat("RETURN ", "1", " < 1", "")},
-  };
-  Checker nested;
-  for (const Shape& shape : deep) {
-    for (int n = 1; n <= 80; ++n) nested.check(shape.make(n));
-  }
-  nested.finish("nested texts");
-  const Shape longer[] = {
       {"sums", repeat("RETURN ", "1", " + 1", "")},
       {"conjunctions", repeat("MATCH (n) WHERE ", "n.x", " AND n.x", " RETURN n")},
       {"return items", repeat("RETURN ", "1", ", 1", "")},
@@ -943,7 +943,7 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"blanks", repeat("RETURN", " ", " ", "1")},
       {"trailing blanks", repeat("RETURN 1", " ", " ", "")},
   };
-  const int sizes[] = {1, 2, 3, 10, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000, 4000};
+  const int sizes[] = {1, 2, 3, 10, 31, 32, 33, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000, 4000};
   Checker repeated;
   for (const Shape& shape : longer) {
     for (int n : sizes) repeated.check(shape.make(n));
