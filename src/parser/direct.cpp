@@ -177,9 +177,11 @@ class Reader {
   }
   // The word after the blanks here, not consumed. Operator levels ask for the
   // word at one place again and again: the last answer is kept.
-  Word word() {
+  [[gnu::always_inline]] Word word() {
     peek();
-    if (p_ == word_at_) return word_;
+    return p_ == word_at_ ? word_ : scan_word();
+  }
+  Word scan_word() {
     std::size_t e = p_;
     if (e < n_ && word_start(s_[e])) {
       ++e;
@@ -216,11 +218,11 @@ class Reader {
   [[gnu::always_inline]] bool keyword(char first, std::uint64_t key) {
     return upper(peek()) == first && keyword(key);
   }
-  // A name: a word that is not reserved.
+  // A name: a word that is not reserved, written into `out` (empty).
   bool name(std::string& out) {
     const Word w = word();
     if (w.text.empty() || is_reserved(w)) return false;
-    out.assign(w.text);
+    out.append(w.text);
     take(w);
     return true;
   }
@@ -507,6 +509,7 @@ bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
   if (eat('*')) {
     all = true;
   } else {
+    items.reserve(4);
     do {
       ast::ReturnItem& item = items.emplace_back();
       if (!expression(item.expression)) return false;
