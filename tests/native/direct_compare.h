@@ -58,6 +58,8 @@ struct DirectComparison {
   bool grammar = false;  // the grammar and the builder made one (looked at only when `direct`)
   std::string direct_dump;
   std::string grammar_dump;
+  // Why the grammar or the builder refused a text the direct reader read.
+  std::string grammar_error;
   // The direct tree's deep copy renders as the tree itself.
   bool copy_equal = true;
 
@@ -67,7 +69,7 @@ struct DirectComparison {
   std::string describe(std::string_view text) const {
     std::string out = "text:    " + visible(text) + "\n";
     out += "direct:  " + direct_dump + "\n";
-    out += "grammar: " + (grammar ? grammar_dump : std::string("(refused)")) + "\n";
+    out += "grammar: " + (grammar ? grammar_dump : "(refused) " + grammar_error) + "\n";
     if (!copy_equal) out += "the direct tree's copy renders differently\n";
     return out;
   }
@@ -87,6 +89,14 @@ inline DirectComparison compare_direct(std::string_view text) {
   if (grammar) {
     c.grammar = true;
     c.grammar_dump = TreeDump::of(*grammar);
+  } else {
+    auto tree = parser::CypherParser::parse(parser::Rule::cypher, text);
+    if (!tree.ok()) {
+      c.grammar_error = tree.error().display();
+    } else if (!tree->empty()) {
+      auto built = builder::build_query(tree->root());
+      if (!built.ok()) c.grammar_error = built.error().display();
+    }
   }
   return c;
 }
