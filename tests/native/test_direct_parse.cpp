@@ -350,6 +350,37 @@ const std::vector<std::string>& edge_texts() {
       "RETURN 1 AS a, 2 AS a", "UNWIND [1] AS x UNWIND [x] AS y RETURN y", "match (n) return n",
       "Match (n) Where n.x = 1 Return Distinct n Order By n Desc Skip 1 Limit 1",
       "MATCH (n) RETURN n ORDER BY n ASC DESC", "MATCH (n) RETURN n ORDER BY n DESC, n ASC",
+      // CASE, comprehensions and quantifiers
+      "RETURN CASE END", "RETURN CASE WHEN x THEN 1 END", "RETURN CASEx", "RETURN CASE x END",
+      "RETURN CASE WHEN x THEN 1 ELSE 2 ELSE 3 END", "RETURN CASE WHEN x THEN 1 END.k",
+      "RETURN CASE WHEN x THEN 1 ENDx", "RETURN CASE WHEN x THEN 1ELSE 2 END",
+      "RETURN CASE WHEN x THEN1 END", "RETURN CASE\nWHEN x\nTHEN 1\nEND", "RETURN CASE(x) WHEN 1 THEN 2 END",
+      "RETURN CASE WHEN x THEN CASE WHEN y THEN 1 END END", "RETURN case when x then 1 else 2 end",
+      "RETURN [x IN l]", "RETURN [x IN l |]", "RETURN [x IN l WHERE]", "RETURN [x IN l | x, y]",
+      "RETURN [x IN l WHERE x | x]", "RETURN [x IN l | x WHERE x]", "RETURN [x IN [x IN l | x] | x]",
+      "RETURN [x IN l WHERE x > 1 | x.name]", "RETURN [xIN l | x]", "RETURN [x INl | x]",
+      "RETURN all(x IN l WHERE x)", "RETURN all(x IN l)", "RETURN all (x IN l WHERE x)",
+      "RETURN ALL(x IN l WHERE x)", "RETURN all(x)", "RETURN all()", "RETURN any(x IN l WHERE)",
+      "RETURN single(x IN l WHERE x = 1) AND none(y IN l WHERE y)", "RETURN allx(x IN l)",
+      "RETURN reduce(s = 0, x IN l | s + x)", "RETURN reduce(s = 0, x IN l)",
+      // updating clauses and unions
+      "CREATE ()", "CREATE (a), (b)", "CREATE p = (a)-[:R]->(b)", "CREATE (a)-[:R]-(b)",
+      "CREATE (a)<-[:R {w: 1}]-(b) RETURN a", "CREATE (n) CREATE (m)", "CREATE (n) WITH n RETURN n",
+      "MERGE (n)", "MERGE (n) ON CREATE SET n.a = 1", "MERGE (n) ON MATCH SET n.a = 1, n.b = 2",
+      "MERGE (n) ON CREATE SET n.a = 1 ON CREATE SET n.b = 1 ON MATCH SET n.c = 1",
+      "MERGE (n) ONCREATE SET n.a = 1", "MERGE (n) ON CREATE n.a = 1", "MERGE (a), (b)",
+      "MERGE p = (a)-[:R]->(b) RETURN p", "MATCH (n) SET n.a.b.c = 1", "MATCH (n) SET n = {}",
+      "MATCH (n) SET n += {a: 1}", "MATCH (n) SET n += $p", "MATCH (n) SET n+={a:1}",
+      "MATCH (n) SET n:A:B", "MATCH (n) SET n :A", "MATCH (n) SET n.a = 1, n:A, n = {}",
+      "MATCH (n) SET n.a += 1", "MATCH (n) SET (n).a = 1", "MATCH (n) SET n.a", "MATCH (n) SET",
+      "MATCH (n) REMOVE n:A:B, n.a", "MATCH (n) REMOVE n", "MATCH (n) REMOVE n.a.b",
+      "MATCH (n) DELETE n, m", "MATCH (n) DELETE n.x[0]", "MATCH (n) DETACH DELETE n RETURN 1",
+      "MATCH (n) DETACHDELETE n", "MATCH (n) DETACH  DELETE n", "MATCH (n) DETACH REMOVE n.a",
+      "MATCH (n) DELETE", "MATCH (n) SET n.a = 1 MATCH (m) RETURN m",
+      "MATCH (n) SET n.a = 1 WITH n MATCH (m) RETURN m", "MATCH (n) DELETE n WITH 1 AS x RETURN x",
+      "RETURN 1 UNION RETURN 2", "RETURN 1 UNION ALL RETURN 2", "RETURN 1 UNION RETURN 2 UNION ALL RETURN 3",
+      "RETURN 1 UNIONALL RETURN 2", "RETURN 1 UNION", "UNION RETURN 1", "RETURN 1 union all return 2",
+      "CREATE (n) UNION CREATE (m)", "RETURN 1 UNION ALL RETURN 2;", "RETURN 1; UNION RETURN 2",
       // whitespace and bytes the grammar may or may not count as spacing
       "MATCH\xC2\xA0(n) RETURN n", "MATCH (n)\fRETURN n", "MATCH (n)\vRETURN n", "MATCH (n)\rRETURN n",
       "\xEF\xBB\xBFRETURN 1", "RETURN 1\x00"s, "RETURN '\x00'"s, "MATCH (n\x00) RETURN n"s,
@@ -554,24 +585,12 @@ class QueryComposer {
 
   std::string query() {
     out_.clear();
-    const int clauses = pick(4);
-    for (int i = 0; i < clauses; ++i) {
-      switch (pick(4)) {
-        case 0: match(); break;
-        case 1: unwind(); break;
-        case 2: with(); break;
-        default: match(); break;
-      }
-      gap();
+    single();
+    while (chance(8)) {
+      word("UNION");
+      if (chance(2)) word("ALL");
+      single();
     }
-    word("RETURN");
-    if (chance(5)) word("DISTINCT");
-    if (chance(8)) {
-      tok("*");
-    } else {
-      items();
-    }
-    tail();
     if (chance(10)) tok(";");
     return out_;
   }
@@ -640,7 +659,7 @@ class QueryComposer {
       chance(2) ? literal() : name();
       return;
     }
-    switch (pick(11)) {
+    switch (pick(12)) {
       case 0:
       case 1: literal(); break;
       case 2:
@@ -685,10 +704,91 @@ class QueryComposer {
       case 8:
         tok(chance(2) ? "count(*)" : "count( * )");
         break;
+      case 9:
+        special();
+        break;
       default:
         name();
         tok(".");
         name();
+        break;
+    }
+  }
+  // CASE, comprehensions, quantifiers and the forms the reader leaves to
+  // the grammar, with their keyword boundaries.
+  void special() {
+    switch (pick(7)) {
+      case 0:
+      case 1:
+        word("CASE");
+        if (chance(2)) expr();
+        for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+          word("WHEN");
+          expr();
+          word("THEN");
+          expr();
+        }
+        if (chance(2)) {
+          word("ELSE");
+          expr();
+        }
+        word("END");
+        break;
+      case 2:
+        tok("[");
+        name();
+        word("IN");
+        expr();
+        if (chance(2)) {
+          word("WHERE");
+          expr();
+        }
+        if (chance(2)) {
+          tok("|");
+          expr();
+        }
+        tok("]");
+        break;
+      case 3: {
+        static constexpr std::string_view kQuantifiers[] = {"all", "any", "none", "single", "ALL"};
+        out_ += kQuantifiers[pick(5)];
+        if (chance(3)) gap();
+        tok("(");
+        name();
+        word("IN");
+        expr();
+        if (!chance(4)) {
+          word("WHERE");
+          expr();
+        }
+        tok(")");
+        break;
+      }
+      case 4:
+        tok("reduce(");
+        name();
+        tok("=");
+        expr();
+        tok(",");
+        name();
+        word("IN");
+        expr();
+        tok("|");
+        expr();
+        tok(")");
+        break;
+      case 5:
+        tok("[");
+        pattern();
+        tok("|");
+        expr();
+        tok("]");
+        break;
+      default:
+        word("EXISTS");
+        tok("{");
+        pattern();
+        tok("}");
         break;
     }
   }
@@ -849,6 +949,119 @@ class QueryComposer {
       expr();
     }
   }
+  void single() {
+    const int clauses = pick(4);
+    for (int i = 0; i < clauses; ++i) {
+      switch (pick(6)) {
+        case 0: match(); break;
+        case 1: unwind(); break;
+        case 2: with(); break;
+        case 3: updating(); break;
+        default: match(); break;
+      }
+      gap();
+    }
+    // A query may end in an updating clause instead of RETURN.
+    if (clauses > 0 && chance(6)) {
+      updating();
+      return;
+    }
+    word("RETURN");
+    if (chance(5)) word("DISTINCT");
+    if (chance(8)) {
+      tok("*");
+    } else {
+      items();
+    }
+    tail();
+  }
+  void property_target() {
+    name();
+    for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+      tok(".");
+      name();
+    }
+  }
+  void set_items() {
+    for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+      if (i) tok(",");
+      switch (pick(4)) {
+        case 0:
+          property_target();
+          tok("=");
+          expr();
+          break;
+        case 1:
+          name();
+          tok(chance(2) ? "=" : "+=");
+          expr();
+          break;
+        case 2:
+          name();
+          for (int j = 0, labels = 1 + pick(2); j < labels; ++j) {
+            tok(":");
+            name();
+          }
+          break;
+        default:
+          name();
+          tok("+=");
+          properties();
+          break;
+      }
+    }
+  }
+  void updating() {
+    switch (pick(6)) {
+      case 0:
+        word("CREATE");
+        pattern();
+        break;
+      case 1:
+        word("MERGE");
+        if (chance(5)) {
+          name();
+          tok("=");
+        }
+        node();
+        for (int j = 0, steps = pick(2); j < steps; ++j) {
+          relationship();
+          node();
+        }
+        while (chance(3)) {
+          word("ON");
+          word(chance(2) ? "CREATE" : "MATCH");
+          word("SET");
+          set_items();
+        }
+        break;
+      case 2:
+        word("SET");
+        set_items();
+        break;
+      case 3:
+        word("REMOVE");
+        for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+          if (i) tok(",");
+          if (chance(2)) {
+            property_target();
+          } else {
+            name();
+            tok(":");
+            name();
+          }
+        }
+        break;
+      default:
+        if (chance(3)) word("DETACH");
+        word("DELETE");
+        for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+          if (i) tok(",");
+          expr();
+        }
+        break;
+    }
+  }
   void with() {
     word("WITH");
     if (chance(5)) word("DISTINCT");
@@ -910,6 +1123,13 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"mixed brackets", nest("RETURN ", "[{a: f((", "1", "))}]", "")},
       {"pattern maps", nest("MATCH (n {a: ", "[", "1", "]", "}) RETURN n")},
       {"where", nest("MATCH (n) WHERE ", "(", "n.x", " = 1)", " RETURN n")},
+      {"case conditions", nest("RETURN ", "CASE WHEN ", "true", " THEN 1 END", "")},
+      {"case results", nest("RETURN ", "CASE WHEN true THEN ", "1", " END", "")},
+      {"case subjects", nest("RETURN ", "CASE ", "x", " WHEN 1 THEN 2 END", "")},
+      {"comprehensions", nest("RETURN ", "[x IN ", "[1]", " | x]", "")},
+      {"comprehension results", nest("RETURN ", "[x IN [1] | ", "x", "]", "")},
+      {"quantifiers", nest("RETURN ", "all(x IN ", "[1]", " WHERE x)", "")},
+      {"set values", nest("MATCH (n) SET n.a = ", "[", "1", "]", "")},
   };
   Checker nested;
   for (const Shape& shape : deep) {
@@ -939,6 +1159,12 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"match clauses", repeat("", "MATCH (n)", " MATCH (n)", " RETURN n")},
       {"with clauses", repeat("", "WITH 1 AS x", " WITH x", " RETURN x")},
       {"unwind clauses", repeat("", "UNWIND [1] AS x", " UNWIND [x] AS x", " RETURN x")},
+      {"case branches", repeat("RETURN CASE", " WHEN x THEN 1", " WHEN x THEN 1", " END")},
+      {"unions", repeat("", "RETURN 1 AS x", " UNION RETURN 1 AS x", "")},
+      {"set items", repeat("MATCH (n) SET ", "n.a = 1", ", n.a = 1", "")},
+      {"merge actions", repeat("MERGE (n)", " ON CREATE SET n.a = 1", " ON MATCH SET n.a = 1", "")},
+      {"create parts", repeat("CREATE ", "(a)", ", (a)", "")},
+      {"delete items", repeat("MATCH (n) DELETE ", "n", ", n", "")},
       {"string bytes", repeat("RETURN '", "a", "a", "'")},
       {"blanks", repeat("RETURN", " ", " ", "1")},
       {"trailing blanks", repeat("RETURN 1", " ", " ", "")},
