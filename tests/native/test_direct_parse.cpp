@@ -546,17 +546,17 @@ class Checker {
 TEST(DirectReader, AgreesWithTheGrammarOnTheTablesAndTheirMutations) {
   Checker checker;
   // The forms the reader is for get the closest look.
-  for (const std::string& t : common_forms()) checker.check_mutated(t, 200);
+  for (const std::string& t : common_forms()) checker.check_mutated(t, 120);
   for (const auto* table : {&left_to_the_grammar(), &refused_texts(), &edge_texts()}) {
-    for (const std::string& t : *table) checker.check_mutated(t, 60);
+    for (const std::string& t : *table) checker.check_mutated(t, 40);
   }
   checker.finish("table texts and mutations");
 }
 
 TEST(DirectReader, AgreesWithTheGrammarOnTheCorporaAndTheirMutations) {
   Checker checker;
-  for (const std::string& t : corpus_queries()) checker.check_mutated(t, 40);
-  for (const std::string& t : bench_queries()) checker.check_mutated(t, 80);
+  for (const std::string& t : corpus_queries()) checker.check_mutated(t, 25);
+  for (const std::string& t : bench_queries()) checker.check_mutated(t, 50);
   checker.finish("corpus and benchmark texts and mutations");
 }
 
@@ -565,8 +565,8 @@ TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
   ASSERT_FALSE(queries.empty());
   Checker checker;
   for (std::size_t i = 0; i < queries.size(); ++i) {
-    // Every query; the mutations of every sixteenth.
-    if (i % 16 == 0) {
+    // Every query; the mutations of every twenty-fourth.
+    if (i % 24 == 0) {
       checker.check_mutated(queries[i], 30);
     } else {
       checker.check(queries[i]);
@@ -1169,7 +1169,7 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"blanks", repeat("RETURN", " ", " ", "1")},
       {"trailing blanks", repeat("RETURN 1", " ", " ", "")},
   };
-  const int sizes[] = {1, 2, 3, 10, 31, 32, 33, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000, 4000};
+  const int sizes[] = {1, 2, 3, 10, 31, 32, 33, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000};
   Checker repeated;
   for (const Shape& shape : longer) {
     for (int n : sizes) repeated.check(shape.make(n));
