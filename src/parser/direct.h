@@ -1,9 +1,11 @@
 #pragma once
 // A direct reader for the commonest query forms: it builds the syntax tree
-// straight from the text, without a rule tree, for plain reading queries
-// (MATCH, OPTIONAL MATCH, UNWIND, WITH, RETURN with ORDER BY, SKIP and LIMIT,
-// patterns, and expressions made of operators, property lookups, literals,
-// parameters, variables and function calls).
+// straight from the text, without a rule tree, for queries made of MATCH,
+// OPTIONAL MATCH, UNWIND, WITH, RETURN (with ORDER BY, SKIP and LIMIT),
+// CREATE, MERGE, SET, REMOVE, DELETE and UNION, over patterns and expressions
+// made of operators, property lookups, subscripts, slices, literals,
+// parameters, variables, function calls, CASE, list comprehensions and
+// quantifiers.
 //
 // It declines (returns nothing) as soon as the text holds anything else or
 // anything it is not sure to read exactly as the grammar does: the caller
