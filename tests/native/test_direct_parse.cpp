@@ -24,6 +24,7 @@
 #include "direct_compare.h"
 #include "generator/cypher_generator.h"
 #include "parser/direct.h"
+#include "parser/parse.h"
 #include "schema.h"
 
 namespace tovrel {
@@ -467,7 +468,7 @@ std::vector<Mutation> mutations_of(std::string_view t) {
   return out;
 }
 
-std::string apply(std::string_view t, const Mutation& m) {
+std::string mutate(std::string_view t, const Mutation& m) {
   std::string s(t);
   switch (m.kind) {
     case Mutation::Delete: s.erase(m.at, 1); break;
@@ -524,7 +525,7 @@ class Checker {
     std::uint64_t state = hash_of(text);
     for (const Mutation& m : all) {
       if (!every && splitmix(state) % all.size() >= per_text) continue;
-      check(apply(text, m));
+      check(mutate(text, m));
     }
   }
 
@@ -1181,6 +1182,55 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
     repeated.check(t);
   }
   repeated.finish("long texts");
+}
+
+// The public entry points try the direct reader first: whatever they answer
+// must be what the grammar and the builder alone answer, the error messages
+// and positions of refused texts included.
+TEST(DirectReader, TheEntryPointsAnswerAsTheGrammarDoes) {
+  std::vector<std::string> texts;
+  for (const auto* table : {&common_forms(), &left_to_the_grammar(), &refused_texts(), &edge_texts()}) {
+    texts.insert(texts.end(), table->begin(), table->end());
+  }
+  for (const std::string& t : common_forms()) {
+    const std::vector<Mutation> all = mutations_of(t);
+    std::uint64_t state = hash_of(t);
+    for (int i = 0; i < 30; ++i) texts.push_back(mutate(t, all[splitmix(state) % all.size()]));
+  }
+  for (std::uint64_t seed = 0; seed < 300; ++seed) texts.push_back(QueryComposer(seed + 7).query());
+
+  std::size_t failures = 0;
+  for (const std::string& t : texts) {
+    const auto grammar_tree = parser::CypherParser::parse(parser::Rule::cypher, t);
+    std::optional<ast::CypherQuery> grammar;
+    // For a refused text: the messages of the plain and the detailed entry
+    // point, and the position only a syntax error has.
+    std::string message, detail;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> position;
+    if (!grammar_tree.ok()) {
+      message = detail = grammar_tree.error().display();
+      position = std::make_pair(grammar_tree.error().line, grammar_tree.error().column);
+    } else if (grammar_tree->empty()) {
+      message = detail = "No parse result";
+    } else if (auto built = builder::build_query(grammar_tree->root()); built.ok()) {
+      grammar = std::move(built).value();
+    } else {
+      message = built.error().message;
+      detail = built.error().display();
+    }
+    const auto plain = parser::parse(t);
+    const auto detailed = parser::parse_with_detail(t);
+    bool same = plain.ok() == grammar.has_value() && detailed.ok() == grammar.has_value();
+    if (same && grammar) {
+      const std::string expected = TreeDump::of(*grammar);
+      same = TreeDump::of(plain.value()) == expected && TreeDump::of(detailed.value()) == expected;
+    } else if (same) {
+      same = plain.error().kind == CypherError::Kind::Parse && plain.error().message == message &&
+             detailed.error().message == detail && detailed.error().position == position;
+    }
+    if (!same && ++failures <= 10) ADD_FAILURE() << "the entry points answer otherwise: " << visible(t);
+  }
+  EXPECT_EQ(failures, 0u);
 }
 
 TEST(DirectReader, ReadsTheCommonFormsItself) {
