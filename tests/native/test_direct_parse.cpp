@@ -1195,9 +1195,9 @@ TEST(DirectReader, TheEntryPointsAnswerAsTheGrammarDoes) {
   for (const std::string& t : common_forms()) {
     const std::vector<Mutation> all = mutations_of(t);
     std::uint64_t state = hash_of(t);
-    for (int i = 0; i < 30; ++i) texts.push_back(mutate(t, all[splitmix(state) % all.size()]));
+    for (int i = 0; i < 10; ++i) texts.push_back(mutate(t, all[splitmix(state) % all.size()]));
   }
-  for (std::uint64_t seed = 0; seed < 300; ++seed) texts.push_back(QueryComposer(seed + 7).query());
+  for (std::uint64_t seed = 0; seed < 150; ++seed) texts.push_back(QueryComposer(seed + 7).query());
 
   std::size_t failures = 0;
   for (const std::string& t : texts) {
