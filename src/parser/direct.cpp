@@ -45,7 +45,13 @@ constexpr unsigned kMaxDepth = 32;
 // comes near the builder's depth bound, and the grammar's work stays small.
 constexpr unsigned kMaxNodes = 400;
 
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Space, tab, line feed and carriage return, tested at once.
+constexpr bool is_blank(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b <= ' ' && ((std::uint64_t{0x100002600} >> b) & 1) != 0;
+}
+static_assert(is_blank(' ') && is_blank('\t') && is_blank('\r') && is_blank('\n') && !is_blank('\0') &&
+              !is_blank('\v') && !is_blank('\f') && !is_blank('!'));
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
@@ -273,8 +279,11 @@ class Reader {
     unsigned level;
     std::uint32_t width;
   };
+  std::size_t operator_at_ = ~std::size_t{0};
+  Operator operator_{ExprKind::Eq, 0, 0};
   bool expression(Expr& out);
   bool binary_operator(Operator& op);
+  bool find_operator(char c, Operator& op);
   bool binary(Expr& out, unsigned min);
   bool unary(Expr& out);
   bool postfix(Expr& out);
@@ -686,8 +695,21 @@ bool Reader::expression(Expr& out) {
 // width in bytes (the width of STARTS WITH and ENDS WITH counts to the end of
 // WITH). Level 0 when none follows, and false where the reader gives up.
 bool Reader::binary_operator(Operator& op) {
-  op.level = 0;
+  // Each level of binary() asks at the end of its operand: the last answer
+  // is kept.
   const char c = peek();
+  if (p_ == operator_at_) {
+    op = operator_;
+    return true;
+  }
+  if (!find_operator(c, op)) return false;
+  operator_at_ = p_;
+  operator_ = op;
+  return true;
+}
+
+bool Reader::find_operator(char c, Operator& op) {
+  op.level = 0;
   const char d = at(p_ + 1);
   switch (c) {
     case '<':
