@@ -54,42 +54,58 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
 
   const validator::Tovrel& tovrel = self.inner;
   const std::size_t n = queries.items.size();
-  // Every result object is allocated, empty, while the lock is held; the
-  // workers then move each result straight into its own object, so nothing
-  // is left to convert one by one on this thread afterwards. The objects are
-  // not reachable from Python (result objects are not tracked by the
-  // collector and are listed nowhere yet) until the list below holds them.
+  // The workers validate into native results while this thread, still
+  // holding the lock, makes the result objects; the workers then move each
+  // result into its object, so nothing is left to convert one by one on this
+  // thread afterwards. The objects are not reachable from Python (result
+  // objects are not tracked by the collector and are listed nowhere yet)
+  // until the list below holds them.
+  std::vector<validator::ValidationResult> results(n);
   std::vector<Ref> objects;
   std::vector<ValidationResult*> slots;
   objects.reserve(n);
   slots.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Ref r = Ref::steal(new_result_object(ValidationResult{}));
-    if (!r) return nullptr;
-    slots.push_back(result_of(r.get()));
-    objects.push_back(std::move(r));
-  }
-
+  bool made = true;
+  PyThreadState* released = nullptr;
   std::exception_ptr failure;
-  Py_BEGIN_ALLOW_THREADS
-  // No Python object is touched in here: the texts are views into str
+  // No Python object is touched by the workers: the texts are views into str
   // objects that `queries` keeps alive, and each result goes to its own slot.
   try {
-    workers.parallel_for(n, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        try {
-          *slots[i] = tovrel.validate(queries.items[i]);
-        } catch (InternalFailure& f) {
-          throw BatchFailure{std::move(f), current_thread_name()};
-        }
-      }
-    });
+    workers.parallel_for(
+        n,
+        [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            try {
+              results[i] = tovrel.validate(queries.items[i]);
+            } catch (InternalFailure& f) {
+              throw BatchFailure{std::move(f), current_thread_name()};
+            }
+          }
+        },
+        [&] {
+          for (std::size_t i = 0; i < n && made; ++i) {
+            Ref r = Ref::steal(new_result_object(validator::ValidationResult{}));
+            if (!r) {
+              made = false;  // the error stays set for this thread
+              break;
+            }
+            slots.push_back(result_of(r.get()));
+            objects.push_back(std::move(r));
+          }
+          released = PyEval_SaveThread();
+        });
+    if (made) {
+      workers.parallel_for(n, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) *slots[i] = std::move(results[i]);
+      });
+    }
   } catch (...) {
     failure = std::current_exception();
   }
-  Py_END_ALLOW_THREADS
+  if (released) PyEval_RestoreThread(released);
 
   queries = TextList();
+  if (!made && !failure) return nullptr;
   if (failure) {
     objects.clear();
     try {

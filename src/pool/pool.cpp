@@ -136,13 +136,13 @@ void WorkerPool::worker_loop() {
   }
 }
 
-void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx) {
+void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile, void* meanwhile_ctx) {
   claim_exception_state();
-  if (n == 0) return;
   const std::size_t participants =
       static_cast<std::size_t>(std::min<std::uint64_t>(size_, std::uint64_t{workers_} + 1));
-  if (participants <= 1 || n == 1) {
-    fn(ctx, 0, n);
+  if (participants <= 1 || n <= 1) {
+    if (meanwhile) meanwhile(meanwhile_ctx);
+    if (n > 0) fn(ctx, 0, n);
     return;
   }
   // Small chunks: about sixteen per participant, at most 32 items each, so the
@@ -154,12 +154,24 @@ void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx) {
     queue_.push_back(&job);
   }
   work_cv_.notify_all();
-  job.work();
-  {
+  // The job lives on this frame: whatever happens, this thread leaves only
+  // once no worker is inside it.
+  auto finish = [&] {
     std::unique_lock lock(mutex_);
     std::erase(queue_, &job);
     done_cv_.wait(lock, [&] { return job.helpers == 0; });
+  };
+  if (meanwhile) {
+    try {
+      meanwhile(meanwhile_ctx);
+    } catch (...) {
+      job.next.store(n, std::memory_order_relaxed);
+      finish();
+      throw;
+    }
   }
+  job.work();
+  finish();
   if (job.error) std::rethrow_exception(job.error);
 }
 

@@ -84,14 +84,29 @@ class WorkerPool {
   void parallel_for(std::size_t n, Body&& body) {
     using B = std::remove_reference_t<Body>;
     run(n, [](void* ctx, std::size_t b, std::size_t e) { (*static_cast<B*>(ctx))(b, e); },
-        static_cast<void*>(std::addressof(body)));
+        static_cast<void*>(std::addressof(body)), nullptr, nullptr);
+  }
+
+  // As above, and meanwhile() runs once on this thread, after the workers have
+  // been given the job and before this thread takes chunks itself: work of the
+  // caller's own overlaps the job's. If it throws, no further chunk is handed
+  // out and the exception is rethrown once every chunk already started has
+  // ended.
+  template <class Body, class Meanwhile>
+  void parallel_for(std::size_t n, Body&& body, Meanwhile&& meanwhile) {
+    using B = std::remove_reference_t<Body>;
+    using M = std::remove_reference_t<Meanwhile>;
+    run(n, [](void* ctx, std::size_t b, std::size_t e) { (*static_cast<B*>(ctx))(b, e); },
+        static_cast<void*>(std::addressof(body)), [](void* ctx) { (*static_cast<M*>(ctx))(); },
+        static_cast<void*>(std::addressof(meanwhile)));
   }
 
  private:
   struct Job;
   using ChunkFn = void (*)(void* ctx, std::size_t begin, std::size_t end);
+  using MeanwhileFn = void (*)(void* ctx);
 
-  void run(std::size_t n, ChunkFn fn, void* ctx);
+  void run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile, void* meanwhile_ctx);
   static void* worker_entry(void* self);
   void worker_loop();
   Job* pick_job();  // under mutex_

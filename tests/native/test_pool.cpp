@@ -176,6 +176,71 @@ TEST(WorkerPool, FailureOnTheCallerIsRethrownAfterWorkersStop) {
   EXPECT_TRUE(raised);
 }
 
+// The caller's own work runs while the workers already take chunks, once,
+// and the caller joins the job afterwards; every index is still done once.
+TEST(WorkerPool, MeanwhileOverlapsTheWorkers) {
+  for (std::uint64_t size : {1, 4}) {
+    WorkerPool pool(size);
+    std::vector<std::atomic<int>> hits(4000);
+    std::atomic<std::size_t> done{0};
+    int calls = 0;
+    std::size_t done_while_caller_waited = 0;
+    pool.parallel_for(
+        hits.size(),
+        [&](std::size_t b, std::size_t e) {
+          for (std::size_t i = b; i < e; ++i) {
+            hits[i].fetch_add(1);
+            done.fetch_add(1);
+          }
+        },
+        [&] {
+          ++calls;
+          if (size > 1) {
+            wait_for([&] { return done.load() > 0; });
+            done_while_caller_waited = done.load();
+          }
+        });
+    EXPECT_EQ(calls, 1);
+    for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+    if (size > 1) {
+      EXPECT_GT(done_while_caller_waited, 0u);
+    }
+  }
+  WorkerPool pool(4);
+  int calls = 0;
+  pool.parallel_for(0, [](std::size_t, std::size_t) { FAIL(); }, [&] { ++calls; });
+  EXPECT_EQ(calls, 1);
+}
+
+// An exception from the caller's own work stops the hand-out of chunks and is
+// rethrown only once no worker is inside the job.
+TEST(WorkerPool, MeanwhileFailureStopsTheJob) {
+  WorkerPool pool(4);
+  std::atomic<int> inside{0};
+  std::atomic<std::size_t> started{0};
+  constexpr std::size_t kItems = 100000;
+  bool raised = false;
+  try {
+    pool.parallel_for(
+        kItems,
+        [&](std::size_t b, std::size_t e) {
+          inside.fetch_add(1);
+          started.fetch_add(e - b);
+          for (std::size_t i = b; i < e; ++i) std::this_thread::sleep_for(1us);
+          inside.fetch_sub(1);
+        },
+        [&] {
+          wait_for([&] { return started.load() > 0; });
+          throw std::logic_error("meanwhile");
+        });
+  } catch (const std::logic_error&) {
+    raised = true;
+    EXPECT_EQ(inside.load(), 0);
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_LT(started.load(), kItems);
+}
+
 namespace {
 
 std::atomic<int> allowed_starts{0};
