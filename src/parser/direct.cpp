@@ -76,42 +76,23 @@ constexpr auto kWordByte = [] {
   return t;
 }();
 
-constexpr bool starts_with_word(std::string_view w, std::string_view upper_word) {
-  if (w.size() < upper_word.size()) return false;
-  for (std::size_t i = 0; i < upper_word.size(); ++i)
-    if (upper(w[i]) != upper_word[i]) return false;
-  return true;
-}
 constexpr bool equals_word(std::string_view w, std::string_view upper_word) {
-  return w.size() == upper_word.size() && starts_with_word(w, upper_word);
+  return w.size() == upper_word.size() && begins_with_word(w, upper_word);
 }
 
-// The grammar takes the first reserved word that starts a name and reserves
-// the name only when that word is all of it; so a word that begins with an
-// earlier word (ASC after AS) never reserves anything, and a name is reserved
-// exactly when it equals one of the others. All of those have at most eight
-// bytes.
-constexpr auto& kReservedInOrder = kReservedWords;
-constexpr std::size_t count_reserving() {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < std::size(kReservedInOrder); ++i) {
-    bool shadowed = false;
-    for (std::size_t j = 0; j < i; ++j)
-      shadowed = shadowed || starts_with_word(kReservedInOrder[i], kReservedInOrder[j]);
-    n += shadowed ? 0 : 1;
-  }
-  return n;
-}
-
+// A name is reserved exactly when it equals a word that reserves names (see
+// reserved_words.h); all of those have at most eight bytes, so their keys
+// make a sorted table.
 constexpr auto kReservedKeys = [] {
-  std::array<std::uint64_t, count_reserving()> keys{};
+  constexpr std::size_t count = [] {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kReservedWords.size(); ++i) n += reserves_names(i) ? 1 : 0;
+    return n;
+  }();
+  std::array<std::uint64_t, count> keys{};
   std::size_t n = 0;
-  for (std::size_t i = 0; i < std::size(kReservedInOrder); ++i) {
-    bool shadowed = false;
-    for (std::size_t j = 0; j < i; ++j)
-      shadowed = shadowed || starts_with_word(kReservedInOrder[i], kReservedInOrder[j]);
-    if (!shadowed) keys[n++] = key_of(kReservedInOrder[i]);
-  }
+  for (std::size_t i = 0; i < kReservedWords.size(); ++i)
+    if (reserves_names(i)) keys[n++] = key_of(kReservedWords[i]);
   std::sort(keys.begin(), keys.end());
   return keys;
 }();
@@ -168,10 +149,15 @@ class Reader {
   Word word_{};
 
   char at(std::size_t i) const { return i < n_ ? s_[i] : '\0'; }
+  // The offset of the first byte from `i` on that is not a blank.
+  std::size_t after_blanks(std::size_t i) const {
+    while (i < n_ && is_blank(s_[i])) ++i;
+    return i;
+  }
   // Skips blanks and gives the byte after them: NUL at the end, kComment
   // where a comment begins.
   [[gnu::always_inline]] char peek() {
-    while (p_ < n_ && is_blank(s_[p_])) ++p_;
+    p_ = after_blanks(p_);
     const char c = at(p_);
     if (c == '/' && (at(p_ + 1) == '/' || at(p_ + 1) == '*')) return kComment;
     return c;
@@ -195,16 +181,13 @@ class Reader {
     }
     const std::size_t len = e - p_;
     const std::string_view t(s_ + p_, len);
-    std::uint64_t key = kNoKey;
-    if constexpr (std::endian::native == std::endian::little) {
-      if (len - 1 < 8 && p_ + 8 <= n_) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, s_ + p_, 8);
-        const std::uint64_t mask = len == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * len)) - 1;
-        key = bytes & mask & ~std::uint64_t{0x2020202020202020};
-      } else {
-        key = key_of(t);
-      }
+    // key_of() at once, where eight bytes can be loaded in key order.
+    std::uint64_t key;
+    if (std::endian::native == std::endian::little && len - 1 < 8 && p_ + 8 <= n_) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, s_ + p_, 8);
+      const std::uint64_t mask = len == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * len)) - 1;
+      key = bytes & mask & ~std::uint64_t{0x2020202020202020};
     } else {
       key = key_of(t);
     }
@@ -233,15 +216,14 @@ class Reader {
     return true;
   }
   bool grow() { return ++nodes_ <= kMaxNodes; }
-  // An optional DISTINCT: false when a longer word begins with it.
-  bool distinct(bool& out) {
+  // An optional keyword: `found` tells whether the word here is `key` (upper
+  // case `upper_word`), which is then consumed; false when the word only
+  // begins with it, as the grammar would read it all the same.
+  bool optional_keyword(std::string_view upper_word, std::uint64_t key, bool& found) {
     const Word w = word();
-    out = false;
-    if (!starts_with_word(w.text, "DISTINCT")) return true;
-    if (w.key != kDISTINCT) return false;
-    take(w);
-    out = true;
-    return true;
+    found = w.key == key;
+    if (found) take(w);
+    return found || !begins_with_word(w.text, upper_word);
   }
 
   bool single_query(ast::SingleQuery& out);
@@ -275,12 +257,12 @@ class Reader {
   // Levels of the binary operators, loosest first.
   enum : unsigned { kOr = 1, kXor, kAnd, kNot, kComparison, kAddSub, kMulDiv, kMod, kPow };
   struct Operator {
-    ExprKind kind;
+    void (*wrap)(Expr& out, Box<Expr>&& right);  // makes out the left operand
     unsigned level;
     std::uint32_t width;
   };
   std::size_t operator_at_ = ~std::size_t{0};
-  Operator operator_{ExprKind::Eq, 0, 0};
+  Operator operator_{nullptr, 0, 0};
   bool expression(Expr& out);
   bool binary_operator(Operator& op);
   bool find_operator(char c, Operator& op);
@@ -304,18 +286,11 @@ bool Reader::query(ast::CypherQuery& out) {
   ast::RegularQuery& regular = std::get<ast::CypherQuery::Regular>(out.node).query;
   if (!single_query(regular.first)) return false;
   for (;;) {
-    const Word w = word();
-    if (!starts_with_word(w.text, "UNION")) break;
-    if (w.key != kUNION) return false;
-    take(w);
+    bool united;
+    if (!optional_keyword("UNION", kUNION, united)) return false;
+    if (!united) break;
     ast::RegularQuery::Union& branch = regular.unions.emplace_back();
-    const Word all = word();
-    if (starts_with_word(all.text, "ALL")) {
-      if (all.key != kALL) return false;
-      take(all);
-      branch.all = true;
-    }
-    if (!single_query(branch.query)) return false;
+    if (!optional_keyword("ALL", kALL, branch.all) || !single_query(branch.query)) return false;
   }
   eat(';');
   peek();
@@ -389,10 +364,9 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
     ast::UpdatingClause::Merge& m = out.node.emplace<ast::UpdatingClause::Merge>();
     if (!pattern_part(m.pattern_part)) return false;
     for (;;) {
-      const Word on = word();
-      if (!starts_with_word(on.text, "ON")) return true;
-      if (on.key != kON) return false;
-      take(on);
+      bool on;
+      if (!optional_keyword("ON", kON, on)) return false;
+      if (!on) return true;
       const Word what = word();
       if (what.key != kMATCH && what.key != kCREATE) return false;
       take(what);
@@ -483,11 +457,8 @@ bool Reader::match_clause(ast::ReadingClause& out) {
 }
 
 bool Reader::where(std::optional<Expr>& out) {
-  const Word w = word();
-  if (!starts_with_word(w.text, "WHERE")) return true;
-  if (w.key != kWHERE) return false;
-  take(w);
-  return expression(out.emplace());
+  bool found;
+  return optional_keyword("WHERE", kWHERE, found) && (!found || expression(out.emplace()));
 }
 
 bool Reader::unwind_clause(ast::ReadingClause& out) {
@@ -497,7 +468,7 @@ bool Reader::unwind_clause(ast::ReadingClause& out) {
 
 bool Reader::with_clause(ast::WithClause& out) {
   bool all = false;
-  if (!distinct(out.distinct) ||
+  if (!optional_keyword("DISTINCT", kDISTINCT, out.distinct) ||
       !return_body(all, out.items, out.order_by, out.skip, out.limit))
     return false;
   return where(out.where_clause);
@@ -506,7 +477,8 @@ bool Reader::with_clause(ast::WithClause& out) {
 bool Reader::return_clause(ast::ReturnClause& out) {
   auto& listed = out.items.node.emplace<ast::ReturnItems::Items>();
   bool all = false;
-  if (!distinct(out.distinct) || !return_body(all, listed.items, out.order_by, out.skip, out.limit))
+  if (!optional_keyword("DISTINCT", kDISTINCT, out.distinct) ||
+      !return_body(all, listed.items, out.order_by, out.skip, out.limit))
     return false;
   if (all) out.items.node = ast::ReturnItems::All{};
   return true;
@@ -522,12 +494,8 @@ bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
     do {
       ast::ReturnItem& item = items.emplace_back();
       if (!expression(item.expression)) return false;
-      const Word w = word();
-      if (starts_with_word(w.text, "AS")) {
-        if (w.key != kAS) return false;
-        take(w);
-        if (!name(item.alias.emplace())) return false;
-      }
+      bool aliased;
+      if (!optional_keyword("AS", kAS, aliased) || (aliased && !name(item.alias.emplace()))) return false;
     } while (eat(','));
   }
   Word w = word();
@@ -539,7 +507,7 @@ bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
       ast::SortItem& key = keys.emplace_back();
       if (!expression(key.expression)) return false;
       const Word d = word();
-      if (starts_with_word(d.text, "ASC") || starts_with_word(d.text, "DESC")) {
+      if (begins_with_word(d.text, "ASC") || begins_with_word(d.text, "DESC")) {
         if (d.key == kDESC || equals_word(d.text, "DESCENDING")) key.descending = true;
         else if (d.key != kASC && !equals_word(d.text, "ASCENDING")) return false;
         take(d);
@@ -691,7 +659,7 @@ bool Reader::expression(Expr& out) {
   return ok;
 }
 
-// The binary operator after the blanks here, not consumed: its kind, level and
+// The binary operator after the blanks here, not consumed: its wrapper, level and
 // width in bytes (the width of STARTS WITH and ENDS WITH counts to the end of
 // WITH). Level 0 when none follows, and false where the reader gives up.
 bool Reader::binary_operator(Operator& op) {
@@ -713,33 +681,35 @@ bool Reader::find_operator(char c, Operator& op) {
   const char d = at(p_ + 1);
   switch (c) {
     case '<':
-      op = d == '=' ? Operator{ExprKind::Lte, kComparison, 2}
-           : d == '>' ? Operator{ExprKind::Neq, kComparison, 2}
-                      : Operator{ExprKind::Lt, kComparison, 1};
+      op = d == '=' ? Operator{&wrap_binary<Expr::Lte>, kComparison, 2}
+           : d == '>' ? Operator{&wrap_binary<Expr::Neq>, kComparison, 2}
+                      : Operator{&wrap_binary<Expr::Lt>, kComparison, 1};
       return true;
     case '>':
-      op = d == '=' ? Operator{ExprKind::Gte, kComparison, 2} : Operator{ExprKind::Gt, kComparison, 1};
+      op = d == '=' ? Operator{&wrap_binary<Expr::Gte>, kComparison, 2}
+                    : Operator{&wrap_binary<Expr::Gt>, kComparison, 1};
       return true;
     case '=':
-      op = d == '~' ? Operator{ExprKind::RegexMatch, kComparison, 2} : Operator{ExprKind::Eq, kComparison, 1};
+      op = d == '~' ? Operator{&wrap_binary<Expr::RegexMatch>, kComparison, 2}
+                    : Operator{&wrap_binary<Expr::Eq>, kComparison, 1};
       return true;
-    case '+': op = {ExprKind::Add, kAddSub, 1}; return true;
-    case '-': op = {ExprKind::Sub, kAddSub, 1}; return true;
-    case '*': op = {ExprKind::Mul, kMulDiv, 1}; return true;
-    case '/': op = {ExprKind::Div, kMulDiv, 1}; return true;
-    case '%': op = {ExprKind::Mod, kMod, 1}; return true;
-    case '^': op = {ExprKind::Pow, kPow, 1}; return true;
+    case '+': op = {&wrap_binary<Expr::Add>, kAddSub, 1}; return true;
+    case '-': op = {&wrap_binary<Expr::Sub>, kAddSub, 1}; return true;
+    case '*': op = {&wrap_binary<Expr::Mul>, kMulDiv, 1}; return true;
+    case '/': op = {&wrap_binary<Expr::Div>, kMulDiv, 1}; return true;
+    case '%': op = {&wrap_binary<Expr::Mod>, kMod, 1}; return true;
+    case '^': op = {&wrap_binary<Expr::Pow>, kPow, 1}; return true;
     default: break;
   }
   if (!word_start(c)) return true;
   const Word w = word();
   const std::uint32_t width = static_cast<std::uint32_t>(w.text.size());
-  if (w.key == kOR) op = {ExprKind::Or, kOr, width};
-  else if (w.key == kXOR) op = {ExprKind::Xor, kXor, width};
-  else if (w.key == kAND) op = {ExprKind::And, kAnd, width};
-  else if (w.key == kIN) op = {ExprKind::In, kComparison, width};
-  else if (w.key == kCONTAINS) op = {ExprKind::Contains, kComparison, width};
-  else if (starts_with_word(w.text, "STARTS") || starts_with_word(w.text, "ENDS")) {
+  if (w.key == kOR) op = {&wrap_binary<Expr::Or>, kOr, width};
+  else if (w.key == kXOR) op = {&wrap_binary<Expr::Xor>, kXor, width};
+  else if (w.key == kAND) op = {&wrap_binary<Expr::And>, kAnd, width};
+  else if (w.key == kIN) op = {&wrap_binary<Expr::In>, kComparison, width};
+  else if (w.key == kCONTAINS) op = {&wrap_binary<Expr::Contains>, kComparison, width};
+  else if (begins_with_word(w.text, "STARTS") || begins_with_word(w.text, "ENDS")) {
     // Two words; anything else near them is left to the grammar.
     if (w.key != kSTARTS && w.key != kENDS) return false;
     const std::size_t here = p_;
@@ -748,7 +718,7 @@ bool Reader::find_operator(char c, Operator& op) {
     const std::size_t end = p_ + with.text.size();
     p_ = here;
     if (with.key != kWITH) return false;
-    op = {w.key == kSTARTS ? ExprKind::StartsWith : ExprKind::EndsWith, kComparison,
+    op = {w.key == kSTARTS ? &wrap_binary<Expr::StartsWith> : &wrap_binary<Expr::EndsWith>, kComparison,
           static_cast<std::uint32_t>(end - here)};
   }
   return true;
@@ -770,34 +740,13 @@ bool Reader::binary(Expr& out, unsigned min) {
     return false;
   }
   for (;;) {
-    Operator op{ExprKind::Eq, 0, 0};
+    Operator op{nullptr, 0, 0};
     if (!binary_operator(op)) return false;
     if (op.level < min) return true;  // none, or one for an enclosing level
     p_ += op.width;
     Box<Expr> right;
     if (!grow() || !binary(right.emplace(), op.level + 1)) return false;
-    switch (op.kind) {
-      case ExprKind::Or: wrap_binary<Expr::Or>(out, std::move(right)); break;
-      case ExprKind::Xor: wrap_binary<Expr::Xor>(out, std::move(right)); break;
-      case ExprKind::And: wrap_binary<Expr::And>(out, std::move(right)); break;
-      case ExprKind::Eq: wrap_binary<Expr::Eq>(out, std::move(right)); break;
-      case ExprKind::Neq: wrap_binary<Expr::Neq>(out, std::move(right)); break;
-      case ExprKind::Lt: wrap_binary<Expr::Lt>(out, std::move(right)); break;
-      case ExprKind::Lte: wrap_binary<Expr::Lte>(out, std::move(right)); break;
-      case ExprKind::Gt: wrap_binary<Expr::Gt>(out, std::move(right)); break;
-      case ExprKind::Gte: wrap_binary<Expr::Gte>(out, std::move(right)); break;
-      case ExprKind::RegexMatch: wrap_binary<Expr::RegexMatch>(out, std::move(right)); break;
-      case ExprKind::In: wrap_binary<Expr::In>(out, std::move(right)); break;
-      case ExprKind::StartsWith: wrap_binary<Expr::StartsWith>(out, std::move(right)); break;
-      case ExprKind::EndsWith: wrap_binary<Expr::EndsWith>(out, std::move(right)); break;
-      case ExprKind::Contains: wrap_binary<Expr::Contains>(out, std::move(right)); break;
-      case ExprKind::Add: wrap_binary<Expr::Add>(out, std::move(right)); break;
-      case ExprKind::Sub: wrap_binary<Expr::Sub>(out, std::move(right)); break;
-      case ExprKind::Mul: wrap_binary<Expr::Mul>(out, std::move(right)); break;
-      case ExprKind::Div: wrap_binary<Expr::Div>(out, std::move(right)); break;
-      case ExprKind::Mod: wrap_binary<Expr::Mod>(out, std::move(right)); break;
-      default: wrap_binary<Expr::Pow>(out, std::move(right)); break;
-    }
+    op.wrap(out, std::move(right));
   }
 }
 
@@ -943,8 +892,8 @@ bool Reader::word_atom(Expr& out) {
   const std::string_view t = w.text;
   // The grammar reads these literals even at the start of a longer word, and
   // CASE may be followed by its subject at once.
-  if (starts_with_word(t, "TRUE") || starts_with_word(t, "FALSE") || starts_with_word(t, "NULL") ||
-      starts_with_word(t, "CASE")) {
+  if (begins_with_word(t, "TRUE") || begins_with_word(t, "FALSE") || begins_with_word(t, "NULL") ||
+      begins_with_word(t, "CASE")) {
     if (w.key == kCASE) {
       take(w);
       return case_expression(out);
@@ -962,8 +911,7 @@ bool Reader::word_atom(Expr& out) {
     e += 2;
     while (word_byte(at(e))) ++e;
   }
-  std::size_t q = e;
-  while (q < n_ && is_blank(s_[q])) ++q;
+  const std::size_t q = after_blanks(e);
   const char next = at(q);
   if (next == '(') {
     if (e != after) {
@@ -1012,9 +960,8 @@ bool Reader::case_expression(Expr& out) {
   // the name of a called function.
   const Word first = word();
   if (first.key == kWHEN) {
-    std::size_t q = p_ + first.text.size();
-    while (q < n_ && is_blank(s_[q])) ++q;
-    if (at(q) == '(' || at(q) == '.') return false;
+    const char next = at(after_blanks(p_ + first.text.size()));
+    if (next == '(' || next == '.') return false;
   } else if (!expression(c.subject.emplace().emplace())) {
     return false;
   }
@@ -1023,13 +970,10 @@ bool Reader::case_expression(Expr& out) {
     if (!grow() || !expression(when.when) || !keyword(kTHEN) || !expression(when.then)) return false;
   }
   if (c.whens.empty()) return false;
-  const Word otherwise = word();
-  if (starts_with_word(otherwise.text, "ELSE")) {
-    if (otherwise.key != kELSE) return false;
-    take(otherwise);
-    if (!expression(c.else_expr.emplace().emplace())) return false;
-  }
-  if (!keyword(kEND)) return false;
+  bool otherwise;
+  if (!optional_keyword("ELSE", kELSE, otherwise) ||
+      (otherwise && !expression(c.else_expr.emplace().emplace())) || !keyword(kEND))
+    return false;
   --depth_;
   return true;
 }
@@ -1037,12 +981,9 @@ bool Reader::case_expression(Expr& out) {
 // `variable IN list [WHERE predicate]`, the filter of comprehensions and
 // quantifiers.
 bool Reader::filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
-  if (!name(variable) || !keyword(kIN) || !expression(list)) return false;
-  const Word w = word();
-  if (!starts_with_word(w.text, "WHERE")) return true;
-  if (w.key != kWHERE) return false;
-  take(w);
-  return expression(predicate.emplace().emplace());
+  bool found;
+  return name(variable) && keyword(kIN) && expression(list) && optional_keyword("WHERE", kWHERE, found) &&
+         (!found || expression(predicate.emplace().emplace()));
 }
 
 // After "[" where no list literal stands. Pattern comprehensions are left to
@@ -1080,7 +1021,7 @@ bool Reader::call(std::string_view name, std::size_t open, Expr& out) {
   p_ = open + 1;
   Expr::FunctionCall& f = out.node.emplace<Expr::FunctionCall>();
   f.name.assign(name);
-  if (!distinct(f.distinct)) return false;
+  if (!optional_keyword("DISTINCT", kDISTINCT, f.distinct)) return false;
   if (!eat(')')) {
     do {
       if (!expression(f.args.emplace_back())) return false;

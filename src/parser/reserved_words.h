@@ -1,8 +1,10 @@
 #pragma once
 // The reserved words of the grammar's keyword rule, in the order it tries
-// them (upper case). A bare name may not be a reserved word.
+// them (upper case), and which names they reserve. A bare name may not be a
+// reserved name.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace tovrel::parser {
@@ -16,5 +18,35 @@ inline constexpr std::array<std::string_view, 56> kReservedWords = {
     "OR",      "ORDER",    "REDUCE", "REMOVE", "RETURN",   "SET",       "SINGLE", "SKIP",
     "STARTS",  "THEN",     "TRUE",   "UNION",  "UNWIND",   "WHEN",      "WHERE",  "WITH",
     "XOR",     "YIELD"};
+
+// True when `text` begins with `upper_word` (upper case), letters compared
+// without regard to case.
+constexpr bool begins_with_word(std::string_view text, std::string_view upper_word) {
+  if (text.size() < upper_word.size()) return false;
+  for (std::size_t i = 0; i < upper_word.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper_word[i]) return false;
+  }
+  return true;
+}
+
+// The grammar takes the first reserved word that starts a name and reserves
+// the name only when that word is all of it. So a word that begins with an
+// earlier one (ASC after AS, ORDER after OR) reserves no name at all...
+constexpr bool reserves_names(std::size_t i) {
+  for (std::size_t j = 0; j < i; ++j)
+    if (begins_with_word(kReservedWords[i], kReservedWords[j])) return false;
+  return true;
+}
+
+// ... and a name made of word characters is reserved exactly when it equals
+// one of the others, ignoring case.
+constexpr bool is_reserved_name(std::string_view name) {
+  for (std::size_t i = 0; i < kReservedWords.size(); ++i)
+    if (name.size() == kReservedWords[i].size() && begins_with_word(name, kReservedWords[i]) &&
+        reserves_names(i))
+      return true;
+  return false;
+}
 
 }  // namespace tovrel::parser

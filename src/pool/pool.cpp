@@ -141,7 +141,7 @@ void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile
   const std::size_t participants =
       static_cast<std::size_t>(std::min<std::uint64_t>(size_, std::uint64_t{workers_} + 1));
   if (participants <= 1 || n <= 1) {
-    if (meanwhile) meanwhile(meanwhile_ctx);
+    meanwhile(meanwhile_ctx);
     if (n > 0) fn(ctx, 0, n);
     return;
   }
@@ -161,14 +161,12 @@ void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile
     std::erase(queue_, &job);
     done_cv_.wait(lock, [&] { return job.helpers == 0; });
   };
-  if (meanwhile) {
-    try {
-      meanwhile(meanwhile_ctx);
-    } catch (...) {
-      job.next.store(n, std::memory_order_relaxed);
-      finish();
-      throw;
-    }
+  try {
+    meanwhile(meanwhile_ctx);
+  } catch (...) {
+    job.next.store(n, std::memory_order_relaxed);
+    finish();
+    throw;
   }
   job.work();
   finish();

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tovrel::pool {
@@ -82,9 +83,7 @@ class WorkerPool {
   // rethrown here once every chunk already started has ended.
   template <class Body>
   void parallel_for(std::size_t n, Body&& body) {
-    using B = std::remove_reference_t<Body>;
-    run(n, [](void* ctx, std::size_t b, std::size_t e) { (*static_cast<B*>(ctx))(b, e); },
-        static_cast<void*>(std::addressof(body)), nullptr, nullptr);
+    parallel_for(n, std::forward<Body>(body), [] {});
   }
 
   // As above, and meanwhile() runs once on this thread, after the workers have
