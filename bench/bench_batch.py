@@ -169,7 +169,11 @@ def child_batch(n, rounds):
     """Runs in a fresh interpreter whose pool size the parent has set."""
     v = make_validator()
     qs = corpus(n)
-    v.validate_batch(qs[:2000])  # start the pool and warm caches
+    # Start the pool, and let the workers' heaps grow to what a batch of this
+    # size needs: the first full batches spend much of their time asking the
+    # system for memory, which later ones reuse.
+    for _ in range(3):
+        v.validate_batch(qs)
     t, cpu = best_of(rounds, lambda: v.validate_batch(qs))
     out = {"workers": len(os.listdir("/proc/self/task")) - 1, "qps": n / t, "cpu_us": cpu / n * 1e6,
            "release_us": release_seconds(rounds, lambda: v.validate_batch(qs)) / n * 1e6}
@@ -224,10 +228,25 @@ def run_child(args, threads):
     return json.loads(out.stdout)
 
 
+def batch_rows(queries, rounds, counts, repeats):
+    """The batch figures for each worker count, each from its own interpreter.
+    The counts are measured in turn, `repeats` times over, and the fastest
+    run of each count is kept: the speed of a shared machine drifts over
+    seconds, and interleaving keeps that drift from favouring one count."""
+    best = {}
+    for _ in range(repeats):
+        for k in counts:
+            got = run_child(["--child", "batch", "--queries", str(queries), "--rounds", str(rounds)], k)
+            if k not in best or got["qps"] > best[k]["qps"]:
+                best[k] = got
+    return best
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--queries", type=int, default=20_000, help="corpus size for throughput")
     ap.add_argument("--rounds", type=int, default=5, help="timed rounds, best one counts")
+    ap.add_argument("--repeats", type=int, default=3, help="interleaved runs per worker count, the fastest counts")
     ap.add_argument("--memory-queries", type=int, default=100_000)
     ap.add_argument("--child", choices=["batch", "memory"], help=argparse.SUPPRESS)
     a = ap.parse_args()
@@ -242,9 +261,7 @@ def main():
     counts = sorted({1, 2, 4, cores})
     print(f"schema: {len(NODES)} labels, {len(RELS)} relationship types; corpus: {a.queries} mixed queries")
     print(f"processors available: {cores}")
-    rows = {}
-    for k in counts:
-        rows[k] = run_child(["--child", "batch", "--queries", str(a.queries), "--rounds", str(a.rounds)], k)
+    rows = batch_rows(a.queries, a.rounds, counts, a.repeats)
     one = rows[1]
     print(f"validate() from Python:         {one['us_per_validate']:8.2f} us/query")
     print(f"validate_batch on one worker:   {one['us_per_batch_item']:8.2f} us/query")

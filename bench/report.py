@@ -12,6 +12,8 @@ best of several rounds of this thread's CPU time, so other work on the machine
 does not inflate them. Batch throughput is wall-clock time and only as good as
 the cores that are actually idle; beside it stands the CPU time the process
 spent per query, which stays flat when the workers do not slow each other.
+Each worker count runs in interpreters of its own, in turn with the other
+counts and several times over; its fastest run counts.
 """
 
 import argparse
@@ -90,6 +92,8 @@ def main():
     ap.add_argument("--no-build", action="store_true", help="use the build directory as it is")
     ap.add_argument("--queries", type=int, default=20_000, help="size of the mixed corpus")
     ap.add_argument("--rounds", type=int, default=5, help="timed rounds; the best one counts")
+    ap.add_argument("--repeats", type=int, default=3,
+                    help="interleaved batch runs per worker count; the fastest counts")
     ap.add_argument("--seconds", type=float, default=1.0, help="CPU seconds per native measure")
     ap.add_argument("--memory-queries", type=int, default=100_000)
     ap.add_argument("--json", action="store_true", help="also print the raw figures as JSON")
@@ -113,8 +117,7 @@ def main():
 
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 2, 4, cores})
-    batch = {k: bench_batch.run_child(["--child", "batch", "--queries", str(a.queries), "--rounds", str(a.rounds)],
-                                      k) for k in counts}
+    batch = bench_batch.batch_rows(a.queries, a.rounds, counts, a.repeats)
     mem = bench_batch.run_child(["--child", "memory", "--memory-queries", str(a.memory_queries)], cores)
 
     rows = []

@@ -1,6 +1,7 @@
 """validate_batch: argument forms, order, equality with one-by-one validation,
 several Python threads at once, and the interpreter lock."""
 
+import gc
 import json
 import random
 import sys
@@ -274,6 +275,61 @@ def test_other_threads_run_while_a_batch_runs(v):
         sys.setswitchinterval(old)
     assert len(results) == len(corpus)
     assert events == ["other", "batch done"]
+
+
+def test_list_emptied_by_another_thread_while_the_batch_runs(v):
+    # The list holds the only reference to each text. Another thread empties
+    # it, and fills the memory again, while the batch has the lock released:
+    # the batch must still validate the texts it was given.
+    corpus = mixed_corpus(40000, seed=5)
+    batch = [q + " " for q in corpus]
+    done = []
+    go = threading.Event()
+
+    def other():
+        go.wait()
+        batch.clear()
+        done.append(["#" * (len(q) + 1) for q in corpus])
+
+    old = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        t = threading.Thread(target=other)
+        t.start()
+        go.set()
+        results = v.validate_batch(batch)
+        t.join()
+    finally:
+        sys.setswitchinterval(old)
+    assert batch == [] and done
+    assert len(results) == len(corpus)
+    for i in range(0, len(corpus), 97):
+        assert snapshot(results[i]) == snapshot(v.validate(corpus[i] + " ")), corpus[i]
+
+
+def test_result_list_is_out_of_sight_while_the_batch_runs(v):
+    # Another thread that walks every object the collector knows, while the
+    # batch has the lock released, must not meet the list being filled.
+    corpus = mixed_corpus(40000, seed=9)
+    met = []
+    go = threading.Event()
+
+    def other():
+        go.wait()
+        met.append(sum(1 for o in gc.get_objects() if type(o) is list and len(o) == len(corpus) and o is not corpus))
+
+    old = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        t = threading.Thread(target=other)
+        t.start()
+        go.set()
+        results = v.validate_batch(corpus)
+        t.join()
+    finally:
+        sys.setswitchinterval(old)
+    assert met == [0]
+    assert gc.is_tracked(results) and len(results) == len(corpus)
 
 
 FRAGMENTS = [

@@ -1,5 +1,9 @@
 #include "bindings/boundary.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -328,12 +332,87 @@ bool try_borrow_exclusive(BorrowFlag& f) noexcept {
 // ---------------------------------------------------------------------------
 // Conversions of arguments
 
+namespace {
+
+// How many objects ahead of the one in hand a pass over a large batch
+// fetches into the cache.
+constexpr std::size_t kFetchAhead = 32;
+
+bool append_text(PyObject* item, TextList& out) {
+  if (!PyUnicode_Check(item)) {
+    raise_cast_error(item, "str");
+    return false;
+  }
+  Py_ssize_t n;
+  const char* p = PyUnicode_AsUTF8AndSize(item, &n);
+  if (!p) return false;
+  out.items.emplace_back(p, static_cast<std::size_t>(n));
+  out.keep.push_back(Ref::borrow(item));
+  return true;
+}
+
+// Drops every reference, fetching each object a little ahead of its
+// release. The workers have read the objects since this thread last wrote
+// their reference counts, so a plain fetch brings a line that must still be
+// claimed before the count can change; where the processor can fetch for
+// writing, that is what is asked for.
+template <int kForWrite>
+inline __attribute__((always_inline)) void release_all(std::vector<Ref>& keep) noexcept {
+  const std::size_t n = keep.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) __builtin_prefetch(keep[i + kFetchAhead].get(), kForWrite);
+    keep[i] = Ref();
+  }
+  keep.clear();
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("prfchw"))) void release_all_fetching_for_write(std::vector<Ref>& keep) noexcept {
+  release_all<1>(keep);
+}
+
+bool fetches_for_write() noexcept {
+  unsigned a, b, c, d;
+  return __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & (1u << 8)) != 0;  // PRFCHW
+}
+#endif
+
+}  // namespace
+
+void TextList::clear() noexcept {
+  items.clear();
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool for_write = fetches_for_write();
+  if (for_write) {
+    release_all_fetching_for_write(keep);
+    return;
+  }
+#endif
+  release_all<0>(keep);
+}
+
 bool sequence_to_texts(PyObject* obj, TextList& out) noexcept {
   try {
     if (PyUnicode_Check(obj)) {
       PyErr_SetString(PyExc_TypeError, "a 'str' cannot be converted to a list of str");
       return false;
     }
+#ifndef Py_GIL_DISABLED
+    // With the interpreter lock held and no Python code run by the loop, an
+    // exact list cannot change while its items are read in place. (Without
+    // the lock, another thread could resize it meanwhile.)
+    if (PyList_CheckExact(obj) || PyTuple_CheckExact(obj)) {
+      const auto n = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(obj));
+      PyObject** items = PySequence_Fast_ITEMS(obj);
+      out.items.reserve(n);
+      out.keep.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i + kFetchAhead < n) __builtin_prefetch(items[i + kFetchAhead]);
+        if (!append_text(items[i], out)) return false;
+      }
+      return true;
+    }
+#endif
     if (!PySequence_Check(obj)) {
       raise_cast_error(obj, "Sequence");
       return false;
@@ -348,17 +427,8 @@ bool sequence_to_texts(PyObject* obj, TextList& out) noexcept {
     out.keep.reserve(reserve);
     Ref iter = Ref::steal(PyObject_GetIter(obj));
     if (!iter) return false;
-    while (Ref item = Ref::steal(PyIter_Next(iter.get()))) {
-      if (!PyUnicode_Check(item.get())) {
-        raise_cast_error(item.get(), "str");
-        return false;
-      }
-      Py_ssize_t n;
-      const char* p = PyUnicode_AsUTF8AndSize(item.get(), &n);
-      if (!p) return false;
-      out.items.emplace_back(p, static_cast<std::size_t>(n));
-      out.keep.push_back(std::move(item));
-    }
+    while (Ref item = Ref::steal(PyIter_Next(iter.get())))
+      if (!append_text(item.get(), out)) return false;
     return !PyErr_Occurred();
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();

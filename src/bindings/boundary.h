@@ -304,12 +304,17 @@ class ClassSpec;
 struct TextList {
   std::vector<std::string_view> items;
   std::vector<Ref> keep;
+
+  // Drops the views and the references, fetching the objects ahead of their
+  // release: in a large batch they have long left this thread's caches.
+  void clear() noexcept;
 };
 
-// Converts a sequence of str (not a str itself) into texts, reading the
-// items by iterating it. Raises the cast errors of the conversions. The
-// pre-sizing taken from the reported length is capped, so a lying __len__
-// reserves nothing unreasonable.
+// Converts a sequence of str (not a str itself) into texts. An exact list or
+// tuple is read in place; any other sequence by iterating it. Raises the
+// cast errors of the conversions. The pre-sizing taken from an iterated
+// sequence's reported length is capped, so a lying __len__ reserves nothing
+// unreasonable.
 bool sequence_to_texts(PyObject* obj, TextList& out) noexcept;
 
 // The matched arguments of one call, with the conversions. A failed

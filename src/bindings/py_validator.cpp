@@ -4,7 +4,10 @@
 
 #include "bindings/py_validator.h"
 
+#include <atomic>
 #include <exception>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "bindings/py_results.h"
@@ -54,60 +57,75 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
 
   const validator::Tovrel& tovrel = self.inner;
   const std::size_t n = queries.items.size();
-  // The workers validate into native results while this thread, still
-  // holding the lock, makes the result objects; the workers then move each
-  // result into its object, so nothing is left to convert one by one on this
-  // thread afterwards. The objects are not reachable from Python (result
-  // objects are not tracked by the collector and are listed nowhere yet)
-  // until the list below holds them.
-  std::vector<validator::ValidationResult> results(n);
-  std::vector<Ref> objects;
-  std::vector<ValidationResult*> slots;
-  objects.reserve(n);
-  slots.reserve(n);
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
+  if (!list) return nullptr;
+  // Out of the collector's sight until it is complete, so no other thread
+  // can reach the list (through gc.get_objects, say) while the workers write.
+  PyObject_GC_UnTrack(list.get());
+
+  // The workers validate while this thread, still holding the lock, makes
+  // the result objects in order and puts them in the list. It publishes how
+  // many exist in steps, through `ready`; a worker moves each result straight
+  // into its object when that object already exists, which is nearly always,
+  // as making an object is far quicker than validating a query. Results that
+  // come first wait in `early` and are moved in once the job is over. The
+  // objects are not reachable from Python (result objects are not tracked by
+  // the collector, nor is the list yet) while the workers write into them.
+  std::vector<ValidationResult*> slots(n);
+  std::atomic<std::size_t> ready{0};
+  std::mutex early_mutex;
+  std::vector<std::pair<std::size_t, ValidationResult>> early;
   bool made = true;
   PyThreadState* released = nullptr;
   std::exception_ptr failure;
-  // No Python object is touched by the workers: the texts are views into str
-  // objects that `queries` keeps alive, and each result goes to its own slot.
+  // No Python object is touched by the workers but through `slots`: the texts
+  // are views into str objects that `queries` keeps alive.
   try {
     workers.parallel_for(
         n,
         [&](std::size_t begin, std::size_t end) {
           for (std::size_t i = begin; i < end; ++i) {
+            ValidationResult r;
             try {
-              results[i] = tovrel.validate(queries.items[i]);
+              r = tovrel.validate(queries.items[i]);
             } catch (InternalFailure& f) {
               throw BatchFailure{std::move(f), current_thread_name()};
+            }
+            if (i < ready.load(std::memory_order_acquire)) {
+              *slots[i] = std::move(r);
+            } else {
+              std::lock_guard lock(early_mutex);
+              early.emplace_back(i, std::move(r));
             }
           }
         },
         [&] {
-          for (std::size_t i = 0; i < n && made; ++i) {
-            Ref r = Ref::steal(new_result_object(validator::ValidationResult{}));
-            if (!r) {
+          // Publishing every object would bounce the counter's cache line
+          // between this thread and the workers once per query.
+          constexpr std::size_t kStep = 64;
+          for (std::size_t i = 0; i < n; ++i) {
+            PyObject* obj = new_result_object(ValidationResult{});
+            if (!obj) {
               made = false;  // the error stays set for this thread
               break;
             }
-            slots.push_back(result_of(r.get()));
-            objects.push_back(std::move(r));
+            slots[i] = result_of(obj);
+            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
+            if ((i + 1) % kStep == 0) ready.store(i + 1, std::memory_order_release);
           }
+          if (made) ready.store(n, std::memory_order_release);
           released = PyEval_SaveThread();
         });
-    if (made) {
-      workers.parallel_for(n, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) *slots[i] = std::move(results[i]);
-      });
-    }
   } catch (...) {
     failure = std::current_exception();
   }
+  if (made && !failure)
+    for (auto& [i, r] : early) *slots[i] = std::move(r);
   if (released) PyEval_RestoreThread(released);
 
-  queries = TextList();
-  if (!made && !failure) return nullptr;
+  queries.clear();
   if (failure) {
-    objects.clear();
+    list = Ref();
     try {
       std::rethrow_exception(failure);
     } catch (const BatchFailure& f) {
@@ -115,11 +133,8 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     }
     // anything else (std::bad_alloc among them) is mapped by the trap
   }
-
-  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
-  if (!list) return nullptr;
-  for (std::size_t i = 0; i < n; ++i)
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), objects[i].release());
+  if (!made) return nullptr;
+  PyObject_GC_Track(list.get());
   return list.release();
 }
 
