@@ -251,30 +251,37 @@ def test_many_python_threads_share_one_validator(v):
     assert failures == []
 
 
-def test_other_threads_run_while_a_batch_runs(v):
-    # With a switch interval far longer than the test, the other thread can
-    # only run while this one has given up the interpreter lock.
-    corpus = mixed_corpus(40000, seed=3)
+def batch_beside(v, queries, other):
+    """Runs v.validate_batch(queries) while another thread runs other(), and
+    checks that other() ended before the batch did. With a switch interval
+    far longer than the test, that thread can only run while the batch has
+    given up the interpreter lock."""
     events = []
     go = threading.Event()
 
-    def other():
+    def body():
         go.wait()
+        other()
         events.append("other")
 
     old = sys.getswitchinterval()
     sys.setswitchinterval(1000)
     try:
-        t = threading.Thread(target=other)
+        t = threading.Thread(target=body)
         t.start()
         go.set()
-        results = v.validate_batch(corpus)
+        results = v.validate_batch(queries)
         events.append("batch done")
         t.join()
     finally:
         sys.setswitchinterval(old)
-    assert len(results) == len(corpus)
     assert events == ["other", "batch done"]
+    return results
+
+
+def test_other_threads_run_while_a_batch_runs(v):
+    corpus = mixed_corpus(40000, seed=3)
+    assert len(batch_beside(v, corpus, lambda: None)) == len(corpus)
 
 
 def test_list_emptied_by_another_thread_while_the_batch_runs(v):
@@ -283,25 +290,14 @@ def test_list_emptied_by_another_thread_while_the_batch_runs(v):
     # the batch must still validate the texts it was given.
     corpus = mixed_corpus(40000, seed=5)
     batch = [q + " " for q in corpus]
-    done = []
-    go = threading.Event()
+    junk = []
 
     def other():
-        go.wait()
         batch.clear()
-        done.append(["#" * (len(q) + 1) for q in corpus])
+        junk.append(["#" * (len(q) + 1) for q in corpus])
 
-    old = sys.getswitchinterval()
-    sys.setswitchinterval(1000)
-    try:
-        t = threading.Thread(target=other)
-        t.start()
-        go.set()
-        results = v.validate_batch(batch)
-        t.join()
-    finally:
-        sys.setswitchinterval(old)
-    assert batch == [] and done
+    results = batch_beside(v, batch, other)
+    assert batch == [] and junk
     assert len(results) == len(corpus)
     for i in range(0, len(corpus), 97):
         assert snapshot(results[i]) == snapshot(v.validate(corpus[i] + " ")), corpus[i]
@@ -312,22 +308,11 @@ def test_result_list_is_out_of_sight_while_the_batch_runs(v):
     # batch has the lock released, must not meet the list being filled.
     corpus = mixed_corpus(40000, seed=9)
     met = []
-    go = threading.Event()
 
     def other():
-        go.wait()
         met.append(sum(1 for o in gc.get_objects() if type(o) is list and len(o) == len(corpus) and o is not corpus))
 
-    old = sys.getswitchinterval()
-    sys.setswitchinterval(1000)
-    try:
-        t = threading.Thread(target=other)
-        t.start()
-        go.set()
-        results = v.validate_batch(corpus)
-        t.join()
-    finally:
-        sys.setswitchinterval(old)
+    results = batch_beside(v, corpus, other)
     assert met == [0]
     assert gc.is_tracked(results) and len(results) == len(corpus)
 
