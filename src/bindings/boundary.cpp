@@ -339,14 +339,9 @@ namespace {
 constexpr std::size_t kFetchAhead = 32;
 
 bool append_text(PyObject* item, TextList& out) {
-  if (!PyUnicode_Check(item)) {
-    raise_cast_error(item, "str");
-    return false;
-  }
-  Py_ssize_t n;
-  const char* p = PyUnicode_AsUTF8AndSize(item, &n);
-  if (!p) return false;
-  out.items.emplace_back(p, static_cast<std::size_t>(n));
+  std::string_view text;
+  if (!str_text(item, text)) return false;
+  out.items.push_back(text);
   out.keep.push_back(Ref::borrow(item));
   return true;
 }
@@ -378,6 +373,18 @@ bool fetches_for_write() noexcept {
 #endif
 
 }  // namespace
+
+bool str_text(PyObject* obj, std::string_view& out) noexcept {
+  if (!PyUnicode_Check(obj)) {
+    raise_cast_error(obj, "str");
+    return false;
+  }
+  Py_ssize_t n;
+  const char* p = PyUnicode_AsUTF8AndSize(obj, &n);
+  if (!p) return false;
+  out = std::string_view(p, static_cast<std::size_t>(n));
+  return true;
+}
 
 void TextList::clear() noexcept {
   items.clear();
@@ -454,16 +461,7 @@ bool Args::fail(std::size_t i) noexcept {
 }
 
 bool Args::text(std::size_t i, std::string_view& out) noexcept {
-  PyObject* o = values_[i];
-  if (!PyUnicode_Check(o)) {
-    raise_cast_error(o, "str");
-    return fail(i);
-  }
-  Py_ssize_t n;
-  const char* p = PyUnicode_AsUTF8AndSize(o, &n);
-  if (!p) return fail(i);
-  out = std::string_view(p, static_cast<std::size_t>(n));
-  return true;
+  return str_text(values_[i], out) || fail(i);
 }
 
 bool Args::text_list(std::size_t i, TextList& out) noexcept {

@@ -16,19 +16,6 @@ constexpr Signature kRelProperties{"Schema", "rel_properties", {"rel_type"}, 1};
 constexpr Signature kRelEndpoints{"Schema", "rel_endpoints", {"rel_type"}, 1};
 constexpr Signature kMerge{"Schema", "merge", {"other"}, 1};
 
-// The UTF-8 text of a str key; the cast error for str otherwise.
-bool key_text(PyObject* key, std::string_view& out) {
-  if (!PyUnicode_Check(key)) {
-    raise_cast_error(key, "str");
-    return false;
-  }
-  Py_ssize_t n;
-  const char* p = PyUnicode_AsUTF8AndSize(key, &n);
-  if (!p) return false;
-  out = std::string_view(p, static_cast<std::size_t>(n));
-  return true;
-}
-
 bool item_text(PyObject* obj, std::string& out) {
   if (!PyUnicode_Check(obj)) return false;
   Py_ssize_t n;
@@ -63,7 +50,7 @@ bool fill_nodes(PyObject* dict, Schema& out) {
     PyObject* key = PyTuple_GET_ITEM(entry, 0);
     PyObject* value = PyTuple_GET_ITEM(entry, 1);
     std::string_view label;
-    if (!key_text(key, label)) return false;
+    if (!str_text(key, label)) return false;
     TextList props;
     if (PyUnicode_Check(value) || !sequence_to_texts(value, props)) {
       PyErr_Clear();
@@ -84,7 +71,7 @@ bool fill_relationships(PyObject* dict, Schema& out) {
     PyObject* key = PyTuple_GET_ITEM(entry, 0);
     PyObject* value = PyTuple_GET_ITEM(entry, 1);
     std::string_view type;
-    if (!key_text(key, type)) return false;
+    if (!str_text(key, type)) return false;
     RelationshipDef def;
     TextList props;
     bool ok = PyTuple_Check(value) && PyTuple_GET_SIZE(value) == 3 &&
