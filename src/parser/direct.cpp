@@ -547,6 +547,9 @@ bool Reader::pattern_element(ast::PatternElement& out) {
   for (;;) {
     const char c = peek();
     if (c != '-' && c != '<') return true;
+    // Paths rarely run past three steps; growing one by one would move the
+    // steps already read at every doubling.
+    if (out.chain.empty()) out.chain.reserve(3);
     ast::PatternElement::Step& step = out.chain.emplace_back();
     if (!relationship(step.relationship) || !node_pattern(step.node)) return false;
   }
