@@ -246,7 +246,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--queries", type=int, default=20_000, help="corpus size for throughput")
     ap.add_argument("--rounds", type=int, default=5, help="timed rounds, best one counts")
-    ap.add_argument("--repeats", type=int, default=3, help="interleaved runs per worker count, the fastest counts")
+    ap.add_argument("--repeats", type=int, default=5, help="interleaved runs per worker count, the fastest counts")
     ap.add_argument("--memory-queries", type=int, default=100_000)
     ap.add_argument("--child", choices=["batch", "memory"], help=argparse.SUPPRESS)
     a = ap.parse_args()

@@ -92,7 +92,7 @@ def main():
     ap.add_argument("--no-build", action="store_true", help="use the build directory as it is")
     ap.add_argument("--queries", type=int, default=20_000, help="size of the mixed corpus")
     ap.add_argument("--rounds", type=int, default=5, help="timed rounds; the best one counts")
-    ap.add_argument("--repeats", type=int, default=3,
+    ap.add_argument("--repeats", type=int, default=5,
                     help="interleaved batch runs per worker count; the fastest counts")
     ap.add_argument("--seconds", type=float, default=1.0, help="CPU seconds per native measure")
     ap.add_argument("--memory-queries", type=int, default=100_000)
