@@ -24,6 +24,9 @@ constexpr Signature kNew{"Tovrel", "__new__", {"schema"}, 1};
 constexpr Signature kValidate{"Tovrel", "validate", {"query"}, 1};
 constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
 
+// The least query text, in bytes, that a batch gives each thread taking part.
+constexpr std::size_t kBytesPerParticipant = 2048;
+
 PyObject* tovrel_new(PyTypeObject* type, Args& args) {
   const PySchema* schema = nullptr;
   if (!args.instance(0, schema_class, schema)) return nullptr;
@@ -57,6 +60,12 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
 
   const validator::Tovrel& tovrel = self.inner;
   const std::size_t n = queries.items.size();
+  // Validation takes time roughly in proportion to the text, and a worker
+  // that is woken for less than a few kilobytes of it costs more in waking
+  // than it saves; a small batch runs on fewer threads, or on this one.
+  std::size_t bytes = 0;
+  for (std::string_view q : queries.items) bytes += q.size();
+  const std::size_t participants = bytes / kBytesPerParticipant;
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
   if (!list) return nullptr;
   // Out of the collector's sight until it is complete, so no other thread
@@ -115,7 +124,8 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
           }
           if (made) ready.store(n, std::memory_order_release);
           released = PyEval_SaveThread();
-        });
+        },
+        participants);
   } catch (...) {
     failure = std::current_exception();
   }

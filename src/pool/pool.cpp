@@ -136,10 +136,12 @@ void WorkerPool::worker_loop() {
   }
 }
 
-void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile, void* meanwhile_ctx) {
+void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile, void* meanwhile_ctx,
+                     std::size_t max_participants) {
   claim_exception_state();
-  const std::size_t participants =
-      static_cast<std::size_t>(std::min<std::uint64_t>(size_, std::uint64_t{workers_} + 1));
+  const std::size_t participants = std::min(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size_, std::uint64_t{workers_} + 1)),
+      std::max<std::size_t>(max_participants, 1));
   if (participants <= 1 || n <= 1) {
     meanwhile(meanwhile_ctx);
     if (n > 0) fn(ctx, 0, n);

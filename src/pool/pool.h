@@ -93,11 +93,19 @@ class WorkerPool {
   // ended.
   template <class Body, class Meanwhile>
   void parallel_for(std::size_t n, Body&& body, Meanwhile&& meanwhile) {
+    parallel_for(n, std::forward<Body>(body), std::forward<Meanwhile>(meanwhile), SIZE_MAX);
+  }
+
+  // As above, with no more than `max_participants` threads taking part, this
+  // one included (0 counts as 1): a job too small to repay waking workers
+  // runs on fewer of them, or on this thread alone.
+  template <class Body, class Meanwhile>
+  void parallel_for(std::size_t n, Body&& body, Meanwhile&& meanwhile, std::size_t max_participants) {
     using B = std::remove_reference_t<Body>;
     using M = std::remove_reference_t<Meanwhile>;
     run(n, [](void* ctx, std::size_t b, std::size_t e) { (*static_cast<B*>(ctx))(b, e); },
         static_cast<void*>(std::addressof(body)), [](void* ctx) { (*static_cast<M*>(ctx))(); },
-        static_cast<void*>(std::addressof(meanwhile)));
+        static_cast<void*>(std::addressof(meanwhile)), max_participants);
   }
 
  private:
@@ -105,7 +113,8 @@ class WorkerPool {
   using ChunkFn = void (*)(void* ctx, std::size_t begin, std::size_t end);
   using MeanwhileFn = void (*)(void* ctx);
 
-  void run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile, void* meanwhile_ctx);
+  void run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile, void* meanwhile_ctx,
+           std::size_t max_participants);
   static void* worker_entry(void* self);
   void worker_loop();
   Job* pick_job();  // under mutex_

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <stdexcept>
@@ -102,6 +104,35 @@ TEST(WorkerPool, JobUsesNoMoreThreadsThanTheSize) {
     });
     EXPECT_LE(peak.load(), static_cast<int>(size)) << "size " << size;
     EXPECT_GE(peak.load(), 1);
+  }
+}
+
+TEST(WorkerPool, JobKeepsToItsParticipantLimit) {
+  WorkerPool pool(4);
+  const auto caller = std::this_thread::get_id();
+  for (std::size_t limit : {0, 1, 2, 3, 9}) {
+    std::mutex m;
+    std::vector<std::thread::id> threads;
+    std::vector<int> done(300, 0);
+    int meanwhile = 0;
+    pool.parallel_for(
+        done.size(),
+        [&](std::size_t b, std::size_t e) {
+          {
+            std::lock_guard lock(m);
+            if (std::find(threads.begin(), threads.end(), std::this_thread::get_id()) == threads.end())
+              threads.push_back(std::this_thread::get_id());
+          }
+          for (std::size_t i = b; i < e; ++i) ++done[i];
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
+        },
+        [&] { ++meanwhile; }, limit);
+    EXPECT_EQ(meanwhile, 1) << "limit " << limit;
+    EXPECT_EQ(std::count(done.begin(), done.end(), 1), 300) << "limit " << limit;
+    EXPECT_LE(threads.size(), std::clamp<std::size_t>(limit, 1, 4)) << "limit " << limit;
+    if (limit <= 1) {
+      EXPECT_EQ(threads, std::vector<std::thread::id>{caller});
+    }
   }
 }
 
