@@ -300,7 +300,7 @@ struct Object {
 class ClassSpec;
 
 // The UTF-8 text of a str (or subclass), viewing the object's own buffer;
-// raises the cast error for str when `obj` is none.
+// raises the cast error for str when `obj` is not a str.
 bool str_text(PyObject* obj, std::string_view& out) noexcept;
 
 // A list of texts converted from a Python sequence. The views point into
