@@ -26,6 +26,7 @@
 #include "parser/direct.h"
 #include "parser/parse.h"
 #include "schema.h"
+#include "test_semantic_fixture.h"
 
 namespace tovrel {
 namespace {
@@ -401,15 +402,7 @@ std::vector<std::string> corpus_queries() {
 // awkward names, from many seeds.
 std::vector<std::string> generated_queries() {
   std::vector<Schema> schemas;
-  {
-    Schema s;
-    s.nodes["Person"] = {"name", "age", "email", "born"};
-    s.nodes["Movie"] = {"title", "released"};
-    s.nodes["Genre"];
-    s.relationships["ACTED_IN"] = RelationshipDef{"Person", "Movie", {"roles"}};
-    s.relationships["IN_GENRE"] = RelationshipDef{"Movie", "Genre", {}};
-    schemas.push_back(std::move(s));
-  }
+  schemas.push_back(semantic_test::movie_schema());
   schemas.emplace_back();
   {
     Schema s;
