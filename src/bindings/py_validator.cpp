@@ -26,6 +26,8 @@ constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
 
 // The least query text, in bytes, that a batch gives each thread taking part.
 constexpr std::size_t kBytesPerParticipant = 2048;
+// A batch of at least this many queries wakes the pool before it reads them.
+constexpr Py_ssize_t kWakeAheadQueries = 1024;
 
 PyObject* tovrel_new(PyTypeObject* type, Args& args) {
   const PySchema* schema = nullptr;
@@ -51,6 +53,16 @@ struct BatchFailure {
 };
 
 PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
+  // Reading a large batch's texts takes about as long as waking the workers,
+  // so they wake meanwhile. Only a pool that exists is woken: the first batch
+  // makes it after the texts are read, as every batch reads the environment
+  // only once its arguments are known to be good.
+  PyObject* seq = args[0];
+  const Py_ssize_t length = PyList_CheckExact(seq)    ? PyList_GET_SIZE(seq)
+                            : PyTuple_CheckExact(seq) ? PyTuple_GET_SIZE(seq)
+                                                      : 0;
+  if (length >= kWakeAheadQueries)
+    if (pool::WorkerPool* existing = pool::WorkerPool::existing()) existing->wake_ahead();
   TextList queries;
   if (!args.text_list(0, queries)) return nullptr;
 

@@ -365,6 +365,58 @@ TEST(WorkerPool, WorkersHaveTwoMebibyteStacks) {
   EXPECT_LT(worker_stack.load(), tovrel::pool::kWorkerStackBytes + (256u << 10));
 }
 
+// Every chunk waits until each of the pool's participants has entered the
+// job; true when they all did.
+static bool all_participants_join(WorkerPool& pool) {
+  const std::size_t want = pool.size();
+  std::mutex m;
+  std::vector<pthread_t> seen;
+  std::atomic<bool> missing{false};
+  pool.parallel_for(want * 16, [&](std::size_t, std::size_t) {
+    {
+      std::lock_guard lock(m);
+      const pthread_t self = pthread_self();
+      if (std::none_of(seen.begin(), seen.end(), [&](pthread_t t) { return pthread_equal(t, self); }))
+        seen.push_back(self);
+    }
+    if (!missing && !wait_for([&] {
+          std::lock_guard lock(m);
+          return seen.size() >= want;
+        }))
+      missing = true;
+  });
+  return !missing.load();
+}
+
+TEST(WorkerPool, WorkersWokenAheadTakeTheJob) {
+  WorkerPool pool(3);
+  // The job comes as the workers wake, or while they watch for it...
+  pool.wake_ahead();
+  EXPECT_TRUE(all_participants_join(pool));
+  pool.wake_ahead();
+  std::this_thread::sleep_for(300us);
+  EXPECT_TRUE(all_participants_join(pool));
+  // ...or after they have given up watching and gone back to sleep.
+  pool.wake_ahead();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(all_participants_join(pool));
+  // A request that no job follows leaves the pool as it was.
+  pool.wake_ahead();
+  pool.wake_ahead();
+  EXPECT_TRUE(all_participants_join(pool));
+  WorkerPool single(1);
+  single.wake_ahead();
+  EXPECT_EQ(parallel_map<int>(single, std::span<const int>(std::vector<int>{1, 2}), [](int v) { return -v; }),
+            (std::vector<int>{-1, -2}));
+}
+
+TEST(WorkerPool, StopsWhileWorkersWatchForAJob) {
+  for (int i = 0; i < 20; ++i) {
+    WorkerPool pool(4);
+    pool.wake_ahead();
+  }
+}
+
 TEST(WorkerPool, ConcurrentJobsFromManyThreads) {
   WorkerPool pool(4);
   std::vector<std::thread> callers;
@@ -372,6 +424,7 @@ TEST(WorkerPool, ConcurrentJobsFromManyThreads) {
   for (int t = 0; t < 8; ++t) {
     callers.emplace_back([&, t] {
       for (int round = 0; round < 20; ++round) {
+        if (round % 3 == t % 3) pool.wake_ahead();
         std::vector<int> in(static_cast<std::size_t>(50 + 97 * t + round));
         std::iota(in.begin(), in.end(), t * 1000);
         auto out = parallel_map<int>(pool, std::span<const int>(in), [](int v) { return v + 1; });
@@ -388,6 +441,7 @@ TEST(WorkerPool, InstanceIsOnePerProcessAndRenewedAfterFork) {
   if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer cannot follow a multithreaded fork";
   WorkerPool& a = WorkerPool::instance();
   EXPECT_EQ(&a, &WorkerPool::instance());
+  EXPECT_EQ(WorkerPool::existing(), &a);
   // Run a job so the parent's workers have been busy when the fork comes.
   std::vector<int> in(4000, 1);
   auto out = parallel_map<int>(a, std::span<const int>(in), [](int v) { return v + 1; });
@@ -397,7 +451,9 @@ TEST(WorkerPool, InstanceIsOnePerProcessAndRenewedAfterFork) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     alarm(20);  // a pool without threads would hang here
+    if (WorkerPool::existing() != nullptr) _exit(7);  // the parent's pool is not the child's
     WorkerPool& b = WorkerPool::instance();
+    if (WorkerPool::existing() != &b) _exit(8);
     if (&b == &a) _exit(3);
     if (&b != &WorkerPool::instance()) _exit(4);
     const pthread_t self = pthread_self();
