@@ -162,6 +162,18 @@ def test_rejected_arguments(v, arg, text):
     assert str(info.value) == text
 
 
+def test_large_batch_that_fails_leaves_the_pool_working(v):
+    # A large list wakes the workers before its items are read; when an item
+    # then fails, no job follows, and later batches must still run in full.
+    corpus = mixed_corpus(3000)
+    expected = [snapshot(v.validate(q)) for q in corpus]
+    v.validate_batch(corpus[:10])  # the pool exists from here on
+    for bad in (corpus[:2999] + [7], tuple(corpus[:1500]) + (b"RETURN 1",)):
+        with pytest.raises(TypeError):
+            v.validate_batch(bad)
+        assert [snapshot(r) for r in v.validate_batch(corpus)] == expected
+
+
 def test_single_str_is_rejected(v):
     with pytest.raises(TypeError) as info:
         v.validate_batch("MATCH (n) RETURN n")
