@@ -58,10 +58,8 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // makes it after the texts are read, as every batch reads the environment
   // only once its arguments are known to be good.
   PyObject* seq = args[0];
-  const Py_ssize_t length = PyList_CheckExact(seq)    ? PyList_GET_SIZE(seq)
-                            : PyTuple_CheckExact(seq) ? PyTuple_GET_SIZE(seq)
-                                                      : 0;
-  if (length >= kWakeAheadQueries)
+  if ((PyList_CheckExact(seq) || PyTuple_CheckExact(seq)) &&
+      PySequence_Fast_GET_SIZE(seq) >= kWakeAheadQueries)
     if (pool::WorkerPool* existing = pool::WorkerPool::existing()) existing->wake_ahead();
   TextList queries;
   if (!args.text_list(0, queries)) return nullptr;
