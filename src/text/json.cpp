@@ -142,15 +142,13 @@ bool JsonReader::decode_hex_escape(unsigned& out) {
     i_ = s_.size();
     return error("EOF while parsing a string");
   }
+  // A bad digit is reported just after itself, wherever it stands.
   unsigned v = 0;
-  bool ok = true;
   for (int k = 0; k < 4; ++k) {
-    int h = hex_value(s_[i_ + static_cast<std::size_t>(k)]);
-    if (h < 0) ok = false;
-    v = (v << 4) | static_cast<unsigned>(h < 0 ? 0 : h);
+    int h = hex_value(s_[i_++]);
+    if (h < 0) return error("invalid escape");
+    v = (v << 4) | static_cast<unsigned>(h);
   }
-  i_ += 4;
-  if (!ok) return error("invalid escape");
   out = v;
   return true;
 }
