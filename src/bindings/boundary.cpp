@@ -259,6 +259,19 @@ PyObject* raise_cast_error(PyObject* obj, const char* target) noexcept {
   return nullptr;
 }
 
+PyObject* raise_missing_value(PyTypeObject* type, std::source_location loc) noexcept {
+  try {
+    std::string text = "a ";
+    text += type->tp_name;
+    text += " object without its native value was used";
+    fail(std::move(text), loc);
+  } catch (const InternalFailure& f) {
+    return raise_internal_failure(f, current_thread_name());
+  } catch (const std::bad_alloc&) {
+    return PyErr_NoMemory();
+  }
+}
+
 PyObject* to_py(bool v) noexcept { return PyBool_FromLong(v ? 1 : 0); }
 PyObject* to_py(std::string_view s) noexcept {
   return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
@@ -532,9 +545,10 @@ PyTypeObject* build_type(const char* qualified_name, const char* doc, std::size_
   if (getset) all.push_back({Py_tp_getset, getset});
   all.push_back({0, nullptr});
   unsigned int flags = Py_TPFLAGS_DEFAULT;
-#ifdef Py_TPFLAGS_DISALLOW_INSTANTIATION
+  // No attribute of a class can be set or deleted from Python, so no
+  // instance can come into being but through create().
+  flags |= Py_TPFLAGS_IMMUTABLETYPE;
   if (!has_new) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
-#endif
   PyType_Spec spec{qualified_name, static_cast<int>(basicsize), 0, flags, all.data()};
   return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
 }

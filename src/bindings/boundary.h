@@ -289,13 +289,22 @@ class BorrowGuard {
   bool exclusive_ = false;
 };
 
-// The memory layout of an instance of every class of the module.
+// The memory layout of an instance of every class of the module. The
+// interpreter's allocator zeroes an instance, so `has_value` is false until
+// create() has built the value; no entry reads or destroys a value that was
+// never built.
 template <class T>
 struct Object {
   PyObject_HEAD
   BorrowFlag borrow;
+  bool has_value;
   T value;
 };
+
+// Raises the internal-failure exception for an instance of `type` that holds
+// no native value. Returns nullptr.
+PyObject* raise_missing_value(PyTypeObject* type,
+                              std::source_location loc = std::source_location::current()) noexcept;
 
 class ClassSpec;
 
@@ -393,7 +402,8 @@ PyTypeObject* build_type(const char* qualified_name, const char* doc, std::size_
 template <class T>
 void dealloc(PyObject* self) noexcept {
   PyTypeObject* type = Py_TYPE(self);
-  std::destroy_at(&reinterpret_cast<Object<T>*>(self)->value);
+  auto* o = reinterpret_cast<Object<T>*>(self);
+  if (o->has_value) std::destroy_at(&o->value);
   type->tp_free(self);
   Py_DECREF(type);
 }
@@ -425,6 +435,7 @@ PyObject* create(PyTypeObject* type, T&& value) {
     Py_DECREF(type);
     throw;
   }
+  o->has_value = true;
   return obj;
 }
 template <class T>
@@ -434,21 +445,33 @@ PyObject* create(ClassSpec& cls, T&& value) {
   return create(type, std::forward<T>(value));
 }
 
-// The native value of an instance of `cls`, or nullptr when `obj` is not one.
+// Whether `obj` is an instance of `cls` (its type exactly: no class of the
+// module can be subclassed).
+inline bool is_instance(ClassSpec& cls, PyObject* obj) noexcept {
+  PyTypeObject* type = cls.built();
+  return type && Py_IS_TYPE(obj, type);
+}
+
+// The native value of an instance of `cls` made by create(), or nullptr when
+// `obj` is not one.
 template <class T>
 T* value_of(ClassSpec& cls, PyObject* obj) noexcept {
-  PyTypeObject* type = cls.built();
-  if (!type || !Py_IS_TYPE(obj, type)) return nullptr;
-  return &reinterpret_cast<Object<T>*>(obj)->value;
+  if (!is_instance(cls, obj)) return nullptr;
+  auto* o = reinterpret_cast<Object<T>*>(obj);
+  return o->has_value ? &o->value : nullptr;
 }
 
 template <class T>
 bool Args::instance(std::size_t i, ClassSpec& cls, const T*& out) noexcept {
   PyObject* obj = values_[i];
-  T* v = value_of<T>(cls, obj);
-  if (!v) {
+  if (!is_instance(cls, obj)) {
     raise_cast_error(obj, cls.name());
     return fail(i);
+  }
+  T* v = value_of<T>(cls, obj);
+  if (!v) {
+    raise_missing_value(Py_TYPE(obj));
+    return false;
   }
   auto& flag = reinterpret_cast<Object<T>*>(obj)->borrow;
   if (!try_borrow_shared(flag)) return fail(i);
@@ -477,8 +500,12 @@ template <auto Impl, class Body>
 auto with_receiver(PyObject* self, Body&& body) {
   using Rc = receiver<decltype(Impl)>;
   auto* obj = reinterpret_cast<Object<typename Rc::type>*>(self);
-  bool ok = Rc::exclusive ? try_borrow_exclusive(obj->borrow) : try_borrow_shared(obj->borrow);
   using R = decltype(body(obj->value));
+  bool ok = false;
+  if (!obj->has_value)
+    raise_missing_value(Py_TYPE(self));
+  else
+    ok = Rc::exclusive ? try_borrow_exclusive(obj->borrow) : try_borrow_shared(obj->borrow);
   if (!ok) {
     if constexpr (std::is_pointer_v<R>) return R(nullptr);
     else return R(-1);
