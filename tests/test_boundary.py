@@ -1,12 +1,14 @@
 """Argument matching, conversions and error mapping of the Python boundary,
 seen through the classes that share it."""
 import collections.abc
+import itertools
 import os
 import subprocess
 import sys
 
 import pytest
 
+import _tovrel
 from _tovrel import Schema
 
 S = Schema({"Person": ["name"]}, {"KNOWS": ("Person", "Person", [])})
@@ -59,6 +61,47 @@ def test_argument_errors(call, text):
         call()
     assert type(info.value) is TypeError
     assert str(info.value) == text
+
+
+def named(qualname, metaclass=type):
+    cls = metaclass("Named", (), {"__hash__": lambda self: 1})
+    cls.__qualname__ = qualname
+    return cls()
+
+
+class LyingMeta(type):
+    def __getattribute__(cls, name):
+        return "Lie" if name == "__qualname__" else super().__getattribute__(name)
+
+
+# Every cast error writes the whole qualified name, a NUL and what follows it
+# included, and reads it from the type itself, not through its metaclass.
+CAST_NAMES = [
+    (lambda x: S.has_node_label(x), "argument 'label': '{}' object cannot be cast as 'str'"),
+    (lambda x: _tovrel.Tovrel(x), "argument 'schema': '{}' object cannot be cast as 'Schema'"),
+    (lambda x: S.merge(other=x), "argument 'other': '{}' object cannot be cast as 'Schema'"),
+    (lambda x: _tovrel.Tovrel(S).validate_batch(x), "argument 'queries': '{}' object cannot be cast as 'Sequence'"),
+    (lambda x: _tovrel.Tovrel(S).validate_batch(["RETURN 1", x]), "argument 'queries': '{}' object cannot be cast as 'str'"),
+    (lambda x: Schema(x, {}), "argument 'nodes': '{}' object cannot be cast as 'dict'"),
+    (lambda x: Schema({x: []}, {}), "'{}' object cannot be cast as 'str'"),
+    (lambda x: Schema({}, {x: ("A", "B", [])}), "'{}' object cannot be cast as 'str'"),
+    (lambda x: Schema.from_dict({"nodes": {x: []}, "relationships": {}}), "'{}' object cannot be cast as 'str'"),
+]
+
+
+@pytest.mark.parametrize("call,template", CAST_NAMES)
+@pytest.mark.parametrize("obj,name", [
+    (named("A\0B"), "A\0B"),
+    (named("\0"), "\0"),
+    (named("Ä.\0ß"), "Ä.\0ß"),
+    (named("Own", LyingMeta), "Own"),
+    (itertools.count(), "count"),
+])
+def test_cast_errors_write_the_whole_type_name(call, template, obj, name):
+    with pytest.raises(TypeError) as info:
+        call(obj)
+    assert type(info.value) is TypeError
+    assert str(info.value) == template.format(name)
 
 
 def test_first_keyword_error_in_written_order_wins():
@@ -124,7 +167,6 @@ def test_many_calls_do_not_leak_borrows():
 # ---------------------------------------------------------------------------
 # The same layer behind the other classes: the complete texts it composes.
 
-import _tovrel  # noqa: E402
 
 
 @pytest.fixture(scope="module")

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace tovrel::py {
@@ -228,34 +229,31 @@ PyObject* raise(const CypherError& e) noexcept {
   return nullptr;
 }
 
-std::string type_qualname(PyObject* obj) {
-  static constexpr const char* kUnknown = "<failed to extract type name>";
+Ref type_qualname(PyObject* obj) noexcept {
+  PyTypeObject* type = Py_TYPE(obj);
 #if PY_VERSION_HEX >= 0x030B0000
-  Ref name = Ref::steal(PyType_GetQualName(Py_TYPE(obj)));
+  Ref name = Ref::steal(PyType_GetQualName(type));
 #else
-  Ref name = Ref::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)),
-                                               "__qualname__"));
+  // What PyType_GetQualName gives from 3.11 on: a class's own qualified name,
+  // or a built-in type's name after its last dot. Asking the type for the
+  // attribute instead would run whatever its metaclass defines for it.
+  Ref name;
+  if (PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) {
+    name = Ref::borrow(reinterpret_cast<PyHeapTypeObject*>(type)->ht_qualname);
+  } else {
+    const char* dot = std::strrchr(type->tp_name, '.');
+    name = Ref::steal(PyUnicode_FromString(dot ? dot + 1 : type->tp_name));
+  }
 #endif
-  if (!name || !PyUnicode_Check(name.get())) {
-    PyErr_Clear();
-    return kUnknown;
-  }
-  Py_ssize_t n;
-  const char* p = PyUnicode_AsUTF8AndSize(name.get(), &n);
-  if (!p) {
-    PyErr_Clear();
-    return kUnknown;
-  }
-  return std::string(p, static_cast<std::size_t>(n));
+  if (name && PyUnicode_Check(name.get())) return name;
+  PyErr_Clear();
+  return Ref::steal(PyUnicode_FromString("<failed to extract type name>"));
 }
 
+// The name goes in as a str object, so all of it is written, NUL included.
 PyObject* raise_cast_error(PyObject* obj, const char* target) noexcept {
-  try {
-    std::string name = type_qualname(obj);
-    PyErr_Format(PyExc_TypeError, "'%s' object cannot be cast as '%s'", name.c_str(), target);
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
-  }
+  Ref name = type_qualname(obj);
+  if (name) PyErr_Format(PyExc_TypeError, "'%U' object cannot be cast as '%s'", name.get(), target);
   return nullptr;
 }
 

@@ -185,10 +185,12 @@ R trap(F&& f, R on_error) noexcept {
 
 // Sets ValueError with the error's display text. Returns nullptr.
 PyObject* raise(const CypherError& e) noexcept;
-// Sets TypeError "'{type}' object cannot be cast as '{target}'". Returns nullptr.
+// Sets TypeError "'{type}' object cannot be cast as '{target}'", the type's
+// qualified name written in full. Returns nullptr.
 PyObject* raise_cast_error(PyObject* obj, const char* target) noexcept;
-// The qualified name of the object's type, or "<failed to extract type name>".
-std::string type_qualname(PyObject* obj);
+// The qualified name of the object's type as a new str, read without running
+// Python code; "<failed to extract type name>" when it cannot be read.
+Ref type_qualname(PyObject* obj) noexcept;
 
 PyObject* to_py(bool v) noexcept;
 PyObject* to_py(std::string_view s) noexcept;
