@@ -260,6 +260,134 @@ def test_text_lists_accept_any_sequence(objects):
     assert v.validate_batch([]) == []
 
 
+# ---------------------------------------------------------------------------
+# Exceptions raised by the caller's own objects while they are converted.
+
+
+class Interrupt(BaseException):
+    pass
+
+
+class Hostile:
+    """A sequence of texts one of whose hooks raises `exc`: its length, its
+    iteration, or reading its second item."""
+
+    def __init__(self, exc, hook, text="MATCH (n) RETURN n"):
+        self.exc, self.hook, self.text = exc, hook, text
+
+    def __len__(self):
+        if self.hook == "len":
+            raise self.exc
+        return 2
+
+    def __getitem__(self, i):
+        if self.hook == "item" and i == 1:
+            raise self.exc
+        if i >= 2:
+            raise IndexError
+        return self.text
+
+
+class HostileIter(Hostile):
+    def __iter__(self):
+        raise self.exc
+
+
+def hostile(exc, hook, text="MATCH (n) RETURN n"):
+    """Items are read through __getitem__ unless the hook is "iter"."""
+    return (HostileIter if hook == "iter" else Hostile)(exc, hook, text)
+
+
+class CollidesWithNodes:
+    """A dict key that the look-up of "nodes" has to compare."""
+
+    def __init__(self, exc):
+        self.exc = exc
+
+    def __hash__(self):
+        return hash("nodes")
+
+    def __eq__(self, other):
+        raise self.exc
+
+
+class BadIndex:
+    def __init__(self, exc):
+        self.exc = exc
+
+    def __index__(self):
+        raise self.exc
+
+
+HOOKS = ["len", "iter", "item"]
+RAISING_SITES = {
+    "node properties": lambda o: Schema({"A": o}, {}),
+    "relationship properties": lambda o: Schema({}, {"R": ("A", "B", o)}),
+    "from_dict properties": lambda o: Schema.from_dict({"nodes": {"A": o}, "relationships": {}}),
+    "queries": lambda o: _tovrel.Tovrel(S).validate_batch(o),
+}
+
+
+@pytest.mark.parametrize("exc_type", [KeyboardInterrupt, SystemExit, Interrupt, MemoryError])
+@pytest.mark.parametrize("site", RAISING_SITES)
+@pytest.mark.parametrize("hook", HOOKS)
+def test_non_exceptions_and_memory_errors_propagate_unchanged(exc_type, site, hook):
+    exc = exc_type("from the caller")
+    with pytest.raises(exc_type) as info:
+        RAISING_SITES[site](hostile(exc, hook))
+    assert info.value is exc
+
+
+@pytest.mark.parametrize("exc_type", [KeyboardInterrupt, SystemExit, Interrupt, MemoryError])
+def test_non_exceptions_propagate_from_look_ups_and_integers(exc_type):
+    exc = exc_type("from the caller")
+    g = _tovrel.CypherGenerator(S, 1)
+    for call in [lambda: Schema.from_dict({CollidesWithNodes(exc): 1}),
+                 lambda: _tovrel.CypherGenerator(S, BadIndex(exc)),
+                 lambda: g.generate_batch("match_return", BadIndex(exc)),
+                 lambda: g.generate_batch(n=BadIndex(exc), query_type="match_return")]:
+        with pytest.raises(exc_type) as info:
+            call()
+        assert info.value is exc
+
+
+REL_TEXT = "Expected (str, str, list[str]) for relationship 'R', e.g. ('Person', 'Movie', ['role'])"
+
+
+@pytest.mark.parametrize("hook,site,outcome", [
+    # A failing length only sizes the list: the conversion goes on without it.
+    ("len", "node properties", None),
+    ("len", "relationship properties", None),
+    ("len", "queries", None),
+    # Any other Exception is dropped in favour of the schema's own TypeError...
+    ("iter", "node properties", "Expected list[str] for node properties of label 'A'"),
+    ("item", "node properties", "Expected list[str] for node properties of label 'A'"),
+    ("iter", "relationship properties", REL_TEXT),
+    ("item", "from_dict properties", "Expected list[str] for node properties of label 'A'"),
+    # ...or, for the queries, passes through as it is.
+    ("iter", "queries", ValueError),
+    ("item", "queries", ValueError),
+])
+def test_exceptions_are_dropped_or_replaced(hook, site, outcome):
+    exc = ValueError("from the caller")
+    call = RAISING_SITES[site]
+    if outcome is None:
+        made = call(hostile(exc, hook, "p") if site != "queries" else hostile(exc, hook))
+        if site == "queries":
+            assert len(made) == 2
+        else:
+            assert "p" in repr(made)
+    elif outcome is ValueError:
+        with pytest.raises(ValueError) as info:
+            call(hostile(exc, hook))
+        assert info.value is exc
+    else:
+        with pytest.raises(TypeError) as info:
+            call(hostile(exc, hook))
+        assert str(info.value) == outcome
+        assert info.value.__cause__ is None and info.value.__context__ is None
+
+
 OOM_PROBE = r'''
 import resource
 import _tovrel

@@ -229,6 +229,14 @@ PyObject* raise(const CypherError& e) noexcept {
   return nullptr;
 }
 
+bool drop_replaceable_error() noexcept {
+  if (!PyErr_Occurred()) return true;
+  if (!PyErr_ExceptionMatches(PyExc_Exception) || PyErr_ExceptionMatches(PyExc_MemoryError))
+    return false;
+  PyErr_Clear();
+  return true;
+}
+
 Ref type_qualname(PyObject* obj) noexcept {
   PyTypeObject* type = Py_TYPE(obj);
 #if PY_VERSION_HEX >= 0x030B0000
@@ -246,7 +254,7 @@ Ref type_qualname(PyObject* obj) noexcept {
   }
 #endif
   if (name && PyUnicode_Check(name.get())) return name;
-  PyErr_Clear();
+  if (!name && !drop_replaceable_error()) return Ref();
   return Ref::steal(PyUnicode_FromString("<failed to extract type name>"));
 }
 
@@ -435,9 +443,11 @@ bool sequence_to_texts(PyObject* obj, TextList& out) noexcept {
       raise_cast_error(obj, "Sequence");
       return false;
     }
+    // The length only sizes the list; a failure to report it is ignored,
+    // unless it is one that must reach the caller.
     Py_ssize_t reported = PySequence_Size(obj);
     if (reported < 0) {
-      PyErr_Clear();
+      if (!drop_replaceable_error()) return false;
       reported = 0;
     }
     std::size_t reserve = std::min<std::size_t>(static_cast<std::size_t>(reported), kMaxReserve);

@@ -189,8 +189,17 @@ PyObject* raise(const CypherError& e) noexcept;
 // qualified name written in full. Returns nullptr.
 PyObject* raise_cast_error(PyObject* obj, const char* target) noexcept;
 // The qualified name of the object's type as a new str, read without running
-// Python code; "<failed to extract type name>" when it cannot be read.
+// Python code; "<failed to extract type name>" when it cannot be read. Empty
+// with the error pending when reading it failed in a way that must propagate.
 Ref type_qualname(PyObject* obj) noexcept;
+
+// Decides whether a conversion may drop the pending exception and raise its
+// own in its place. Only an Exception other than MemoryError may be dropped:
+// it is then cleared and true is returned (true also when none is pending).
+// Any other exception (KeyboardInterrupt, SystemExit, MemoryError, a custom
+// BaseException, the internal-failure exception) stays pending, unchanged,
+// for the caller to return, and false is returned.
+bool drop_replaceable_error() noexcept;
 
 PyObject* to_py(bool v) noexcept;
 PyObject* to_py(std::string_view s) noexcept;

@@ -53,7 +53,7 @@ bool fill_nodes(PyObject* dict, Schema& out) {
     if (!str_text(key, label)) return false;
     TextList props;
     if (PyUnicode_Check(value) || !sequence_to_texts(value, props)) {
-      PyErr_Clear();
+      if (!drop_replaceable_error()) return false;
       PyErr_Format(PyExc_TypeError, "Expected list[str] for node properties of label '%U'", key);
       return false;
     }
@@ -80,7 +80,7 @@ bool fill_relationships(PyObject* dict, Schema& out) {
               !PyUnicode_Check(PyTuple_GET_ITEM(value, 2)) &&
               sequence_to_texts(PyTuple_GET_ITEM(value, 2), props);
     if (!ok) {
-      PyErr_Clear();
+      if (!drop_replaceable_error()) return false;
       PyErr_Format(PyExc_TypeError,
                    "Expected (str, str, list[str]) for relationship '%U', e.g. ('Person', "
                    "'Movie', ['role'])",
