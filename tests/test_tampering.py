@@ -143,12 +143,14 @@ ARGS = {
 }
 found = {}
 kinds = {}
+raised = {}
 def call(f):
     try:
         f()
         return "ok"
     except BaseException as e:
         kinds[type(e).__name__] = [isinstance(e, Exception), type(e).__bases__[0].__name__, str(e)]
+        raised[type(e).__name__] = type(e)
         return type(e).__name__
 hollow = alloc(cls, 0)
 for n, member in vars(cls).items():
@@ -170,6 +172,10 @@ if sys.argv[1] == "Schema":
     found["merge(other=hollow)"] = call(lambda: S.merge(other=hollow))
 del hollow
 found["kinds"] = kinds
+# Nor can the internal-failure exception be made catchable as an Exception.
+panic = raised.get("PanicException")
+found["rebase panic"] = panic and outcome(lambda: setattr(panic, "__bases__", (Exception,)))
+found["set panic __init__"] = panic and outcome(lambda: setattr(panic, "__init__", None))
 print(json.dumps(found))
 '''
 
@@ -179,6 +185,7 @@ def test_an_instance_without_its_native_value_raises_instead_of_crashing(name):
     pytest.importorskip("ctypes")
     found = run_probe(UNBUILT_PROBE, name)
     kinds = found.pop("kinds")
+    assert found.pop("rebase panic") == found.pop("set panic __init__") == "TypeError"
     assert len(found) >= 2
     assert set(found.values()) == {"PanicException"}, found
     is_exception, base, text = kinds["PanicException"]

@@ -147,11 +147,17 @@ void fail(std::string text, std::source_location loc) {
 PyObject* internal_failure_type() noexcept {
   static std::atomic<PyObject*> cell{nullptr};  // created once, kept for the process
   if (PyObject* t = cell.load(std::memory_order_acquire)) return t;
-  PyObject* t = PyErr_NewExceptionWithDoc(
-      "tovrel_runtime.PanicException",
-      "An internal failure of the native code of _tovrel. It derives from BaseException, "
-      "so `except Exception` does not catch it.",
-      PyExc_BaseException, nullptr);
+  // Immutable like the module's classes, so that no Python code can give it
+  // another base (Exception, say) or change how it is made.
+  static PyType_Slot slots[] = {
+      {Py_tp_doc, const_cast<char*>(
+                      "An internal failure of the native code of _tovrel. It derives from "
+                      "BaseException, so `except Exception` does not catch it.")},
+      {0, nullptr}};
+  static PyType_Spec spec{"tovrel_runtime.PanicException", 0, 0,
+                          Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_IMMUTABLETYPE,
+                          slots};
+  PyObject* t = PyType_FromSpecWithBases(&spec, PyExc_BaseException);
   if (!t) return nullptr;
   PyObject* expected = nullptr;
   if (!cell.compare_exchange_strong(expected, t, std::memory_order_acq_rel)) {
