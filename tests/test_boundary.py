@@ -388,6 +388,50 @@ def test_exceptions_are_dropped_or_replaced(hook, site, outcome):
         assert info.value.__cause__ is None and info.value.__context__ is None
 
 
+ENDLESS_PROBE = r'''
+import collections.abc, itertools, resource, signal, sys, _tovrel
+# Without a way out the conversion would take all memory; cap it first.
+with open("/proc/self/status") as f:
+    vm = next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (vm + (1 << 30), resource.RLIM_INFINITY))
+
+class Endless(collections.abc.Sequence):
+    """Its items come from an iterator written in C, which never ends."""
+    def __len__(self):
+        return 1
+    def __getitem__(self, i):
+        return "p"
+    def __iter__(self):
+        return itertools.repeat("RETURN 1")
+
+def stop(*_):
+    raise KeyboardInterrupt("stopped")
+
+signal.signal(signal.SIGALRM, stop)
+calls = {
+    "queries": lambda: _tovrel.Tovrel(_tovrel.Schema({}, {})).validate_batch(Endless()),
+    "properties": lambda: _tovrel.Schema({"A": Endless()}, {}),
+}
+for name, call in calls.items():
+    signal.setitimer(signal.ITIMER_REAL, 0.2)
+    try:
+        call()
+        print(name, "returned")
+    except BaseException as e:
+        print(name, type(e).__name__, e)
+'''
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="needs Linux address-space limits")
+@pytest.mark.address_space_limit
+def test_reading_an_endless_sequence_can_be_interrupted():
+    out = subprocess.run([sys.executable, "-c", ENDLESS_PROBE], capture_output=True, text=True,
+                         timeout=120)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.splitlines() == ["queries KeyboardInterrupt stopped",
+                                       "properties KeyboardInterrupt stopped"]
+
+
 OOM_PROBE = r'''
 import resource
 import _tovrel

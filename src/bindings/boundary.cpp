@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* kGenericFailureText = "internal failure in the native code";
 constexpr std::size_t kMaxReserve = 1024;  // cap on pre-sizing from a reported length
+// How many items an iterated sequence yields between two checks for a
+// pending signal: an iterator written in C runs no Python code that would
+// check, so an endless one could not otherwise be stopped with Ctrl-C.
+constexpr std::size_t kItemsPerSignalCheck = 4096;
 
 // The pending exception, normalised; the error indicator is cleared.
 Ref fetch_exception() noexcept {
@@ -461,8 +465,10 @@ bool sequence_to_texts(PyObject* obj, TextList& out) noexcept {
     out.keep.reserve(reserve);
     Ref iter = Ref::steal(PyObject_GetIter(obj));
     if (!iter) return false;
-    while (Ref item = Ref::steal(PyIter_Next(iter.get())))
+    for (std::size_t n = 1; Ref item = Ref::steal(PyIter_Next(iter.get())); ++n) {
       if (!append_text(item.get(), out)) return false;
+      if (n % kItemsPerSignalCheck == 0 && PyErr_CheckSignals() < 0) return false;
+    }
     return !PyErr_Occurred();
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
