@@ -104,6 +104,20 @@ def test_cast_errors_write_the_whole_type_name(call, template, obj, name):
     assert str(info.value) == template.format(name)
 
 
+def test_unexpected_keywords_are_named_as_written():
+    class Shown(str):
+        def __str__(self):
+            return "other"
+
+    for key in ["zzz", "a\0b", Shown("zzz")]:
+        with pytest.raises(TypeError) as info:
+            S.has_node_label(**{key: 1})
+        assert str(info.value) == f"Schema.has_node_label() got an unexpected keyword argument '{str.__str__(key)}'"
+        with pytest.raises(TypeError) as info:
+            Schema({}, {}, **{key: 1})
+        assert str(info.value) == f"Schema.__new__() got an unexpected keyword argument '{str.__str__(key)}'"
+
+
 def test_first_keyword_error_in_written_order_wins():
     with pytest.raises(TypeError, match="unexpected keyword argument 'zzz'"):
         S.has_node_label(zzz=1, label="a", yyy=2)

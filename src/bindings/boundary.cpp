@@ -92,8 +92,11 @@ bool place_keyword(const Signature& sig, PyObject* key, PyObject* value, PyObjec
       return true;
     }
   }
-  PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%S'",
-               shown_name(sig).c_str(), key);
+  // A str (subclass) key is written as it is, not through its __str__.
+  Ref shown = PyUnicode_Check(key) ? Ref::borrow(key) : Ref::steal(PyObject_Str(key));
+  if (!shown) return false;
+  PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%U'",
+               shown_name(sig).c_str(), shown.get());
   return false;
 }
 
