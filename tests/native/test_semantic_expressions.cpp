@@ -30,7 +30,20 @@ TEST(SemanticExpressions, Functions) {
       // The function check comes before its arguments.
       {"RETURN myFunc(x)", {w103("myFunc"), e501("x")}},
       {"RETURN apoc.coll.sum([1, 2])", {w103("apoc.coll.sum")}},
-      {"RETURN length('abc')", {w103("length")}},
+      {"RETURN lengthOf('abc')", {w103("lengthOf")}},
+      // Cypher 5 built-ins, namespaced ones included, with their arities.
+      {"MATCH p = (a:Person)-[:KNOWS]->(b:Person) RETURN length(p), elementId(a), valueType(a.age), "
+       "isEmpty(a.name), toStringOrNull(a.age), btrim(a.name), btrim(a.name, 'x'), char_length(a.name), "
+       "duration.between(date(), date()), date.truncate('month', date()), "
+       "point.distance(point({x: 1, y: 2}), point({x: 0, y: 0})), Datetime.fromEpochMillis(0), "
+       "vector.similarity.cosine([1.0], [1.0]), toIntegerList(['1'])",
+       {}},
+      {"RETURN length(), duration.between(date()), date.truncate('day'), isEmpty('a', 'b')",
+       {"E603 Function length() expects 1 argument(s), got 0",
+        "E603 Function duration.between() expects 2 argument(s), got 1",
+        "E603 Function date.truncate() expects 2-3 argument(s), got 1",
+        "E603 Function isEmpty() expects 1 argument(s), got 2"}},
+      {"RETURN date.truncat('day', date())", {w103("date.truncat")}},
       {"RETURN substring('abc')", {"E603 Function substring() expects 2-3 argument(s), got 1"}},
       {"RETURN coalesce()", {"E603 Function coalesce() expects at least 1 argument(s), got 0"}},
       {"RETURN rand(1)", {"E603 Function rand() expects 0 argument(s), got 1"}},
