@@ -121,7 +121,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
                                      "E502 Duplicate projection name 'v1' in RETURN/WITH"}));
 
     // Many sub-queries and pattern forms over a large scope: each is put
-    // back or merged, and nothing outer is lost.
+    // back with what it returns added, and nothing outer is lost.
     std::string subs = q + "WITH *";
     for (int i = 0; i < 300; ++i) {
       subs += " CALL { WITH v" + std::to_string(i) + " AS w" + std::to_string(i) + " RETURN 1 AS one }";
@@ -132,6 +132,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     EXPECT_EQ(findings(r),
               (Findings{"E303 Unknown property 'nme' on variable 'b' with label :Person, did you "
                         "mean .name? => name",
+                        "E501 Variable 'w7' is not bound in this scope",
                         "E501 Variable 'a' is not bound in this scope",
                         "E501 Variable 'c' is not bound in this scope"}));
 

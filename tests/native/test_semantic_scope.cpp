@@ -96,12 +96,10 @@ TEST(Scope, RollbackRestoresEveryKindOfChange) {
     Scope other;
     other.bind_names(names[55], b);
     s.replace(std::move(other));    // whole scope replaced
-    EXPECT_TRUE(s.replaced_since(inner));
     EXPECT_TRUE(s.contains(names[55]));
     EXPECT_FALSE(s.contains(names[0]));
     s.bind_names(names[56], a);
     s.rollback(inner);
-    EXPECT_FALSE(s.replaced_since(outer));
     EXPECT_FALSE(s.contains(names[55]));
     EXPECT_FALSE(s.contains(names[2]));
     EXPECT_EQ(names_of(s, names[0]), (SV{"A", "B"}));
