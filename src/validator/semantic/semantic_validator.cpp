@@ -56,10 +56,19 @@ void SemanticValidator::collect_pattern_bindings(std::span<const ast::PatternPar
 
 // ---------------------------------------------------------------- clause walk
 
+namespace {
+
+Scope& projection_slot(std::span<Scope> first, std::deque<Scope>& more, std::size_t i) {
+  if (i < first.size()) return first[i];
+  i -= first.size();
+  return i == more.size() ? more.emplace_back() : more[i];
+}
+
+}  // namespace
+
 SemanticValidator::ProjectionScope::ProjectionScope(SemanticValidator& v)
     : v_(v),
-      scope_(v.projections_in_use_ == v.projections_.size() ? v.projections_.emplace_back()
-                                                             : v.projections_[v.projections_in_use_]) {
+      scope_(projection_slot(v.inline_projections_, v.more_projections_, v.projections_in_use_)) {
   ++v_.projections_in_use_;
 }
 

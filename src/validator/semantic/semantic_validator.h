@@ -5,6 +5,7 @@
 // A validator borrows the schema index (or the schema it indexes itself) and
 // the tree; both must outlive it. The scope and every name it records are views into the tree.
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <span>
@@ -124,7 +125,12 @@ class SemanticValidator {
   std::optional<SchemaIndex> own_index_;
   const SchemaIndex& index_;
   Scope scope_;
-  std::deque<Scope> projections_;  // stable addresses as it grows
+  // The first projections nest at most this deep in most queries (a CALL
+  // and the RETURN inside it) and need no allocation of their own; deeper
+  // ones go to a deque, whose elements keep their addresses as it grows.
+  static constexpr std::size_t kInlineProjections = 2;
+  std::array<Scope, kInlineProjections> inline_projections_;
+  std::deque<Scope> more_projections_;
   std::size_t projections_in_use_ = 0;
 };
 
