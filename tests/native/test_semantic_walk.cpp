@@ -379,9 +379,9 @@ TEST(SemanticWalk, BacktickedNamesAreTheTextBetweenTheBackticks) {
       {"MATCH (p:Person) WITH `p` RETURN p.nme",
        {"E303 Unknown property 'nme' on variable 'p' with label :Person, did you mean .name? => name"},
        "MATCH (p:Person) WITH `p` RETURN p.name"},
-      {"MATCH (p:`Person`), (m:Movie) CREATE (m)-[:`ACTED_IN`]->(p)",
-       {W101, "E401 Relationship :`ACTED_IN` expects source label :Person, but node has label(s): :Movie",
-        "E401 Relationship :`ACTED_IN` expects target label :Movie, but node has label(s): :Person"}},
+      {"MATCH (p:`Person`), (m:`Movie`) CREATE (m)-[:`ACTED_IN`]->(p)",
+       {W101, "E401 Relationship :ACTED_IN expects source label :Person, but node has label(s): :Movie",
+        "E401 Relationship :ACTED_IN expects target label :Movie, but node has label(s): :Person"}},
       {"MATCH (p:Person) SET p.`age` = 1, p:`Movie` REMOVE p.`email`", {}},
       // A misspelt quoted name is reported as written.
       {"MATCH (n:`Persn`) RETURN n",

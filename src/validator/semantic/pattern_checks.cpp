@@ -108,15 +108,17 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
                    std::move(fix.suggestion));
       }
     }
-    // Which written end is the source follows the arrow.
+    // Which written end is the source follows the arrow. The type and the
+    // labels are named as declared, without backticks.
+    const std::string_view declared = bare_name(type);
     switch (relationship.direction) {
       case ast::Direction::Outgoing:
-        check_endpoint_label(before, def->source, "source", type);
-        check_endpoint_label(after, def->target, "target", type);
+        check_endpoint_label(before, def->source, "source", declared);
+        check_endpoint_label(after, def->target, "target", declared);
         break;
       case ast::Direction::Incoming:
-        check_endpoint_label(after, def->source, "source", type);
-        check_endpoint_label(before, def->target, "target", type);
+        check_endpoint_label(after, def->source, "source", declared);
+        check_endpoint_label(before, def->target, "target", declared);
         break;
       case ast::Direction::Undirected:
         break;
