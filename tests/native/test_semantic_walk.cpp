@@ -103,6 +103,9 @@ TEST(SemanticWalk, ReturnAliasesAreBoundForOrderBy) {
       // An alias hides the variable of the same name: it has no labels.
       {"MATCH (n:Person) RETURN n.name AS n ORDER BY n.xyzzy", {}},
       {"MATCH (n:Person) RETURN n.name AS x ORDER BY y", {e501("y")}},
+      // An unbound item is reported once: ORDER BY sees it projected.
+      {"MATCH (n:Person) RETURN q ORDER BY q", {e501("q")}},
+      {"MATCH (n:Person) RETURN n, q ORDER BY n.name, q", {e501("q")}},
       {"MATCH (n:Person) RETURN n.name AS x ORDER BY n.name", {}},
       {"MATCH (n:Person) WITH n.name AS x RETURN x ORDER BY x", {}},
       {"MATCH (n:Person) RETURN * ORDER BY n.agee",

@@ -293,15 +293,25 @@ std::uint64_t expression_hash(const Expr& expression) {
 }
 
 ProjectionMatcher::ProjectionMatcher(std::span<const ast::ReturnItem> items) : items_(items) {
-  hashes_.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) hashes_.emplace_back(expression_hash(items[i].expression), i);
-  std::sort(hashes_.begin(), hashes_.end());
+  if (items.size() <= kSmall) {
+    for (std::size_t i = 0; i < items.size(); ++i) small_[i] = {expression_hash(items[i].expression), i};
+    return;
+  }
+  sorted_.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) sorted_.emplace_back(expression_hash(items[i].expression), i);
+  std::sort(sorted_.begin(), sorted_.end());
 }
 
 bool ProjectionMatcher::matches(const Expr& key) const {
   const std::uint64_t h = expression_hash(key);
-  auto it = std::lower_bound(hashes_.begin(), hashes_.end(), std::pair<std::uint64_t, std::size_t>{h, 0});
-  for (; it != hashes_.end() && it->first == h; ++it) {
+  if (items_.size() <= kSmall) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (small_[i].first == h && same_expression(key, items_[i].expression)) return true;
+    }
+    return false;
+  }
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), Hashed{h, 0});
+  for (; it != sorted_.end() && it->first == h; ++it) {
     if (same_expression(key, items_[it->second].expression)) return true;
   }
   return false;

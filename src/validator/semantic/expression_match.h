@@ -3,6 +3,7 @@
 // key names that column, so it is valid even where only the projected names
 // are bound.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -28,8 +29,14 @@ class ProjectionMatcher {
   bool matches(const ast::Expr& key) const;
 
  private:
+  using Hashed = std::pair<std::uint64_t, std::size_t>;  // hash, item
+  // A usual projection's items are hashed in place and searched in turn;
+  // larger ones are sorted by hash, so every key costs a binary search.
+  static constexpr std::size_t kSmall = 16;
+
   std::span<const ast::ReturnItem> items_;
-  std::vector<std::pair<std::uint64_t, std::size_t>> hashes_;  // sorted: hash, item
+  std::array<Hashed, kSmall> small_;
+  std::vector<Hashed> sorted_;
 };
 
 }  // namespace tovrel::validator

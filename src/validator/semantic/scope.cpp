@@ -125,6 +125,32 @@ void Scope::unshadow(Shadowed&& shadowed) {
   }
 }
 
+void Scope::overlay(Scope& over) {
+  for (Entry& e : over.entries_) {
+    const std::size_t i = index_of(e.name);
+    e.overlaid = i != npos;
+    if (e.overlaid) {
+      std::swap(entries_[i].names, e.names);
+    } else {
+      raw_add(e.name, false).names = e.names;
+    }
+  }
+}
+
+void Scope::remove_overlay(Scope& over) {
+  for (auto it = over.entries_.rbegin(); it != over.entries_.rend(); ++it) {
+    const std::size_t i = index_of(it->name);
+    if (i == npos) continue;
+    if (it->overlaid) {
+      // `over` held the hidden names; its own come back from the scope.
+      std::swap(entries_[i].names, it->names);
+    } else {
+      raw_erase(i);
+    }
+    it->overlaid = false;
+  }
+}
+
 void Scope::erase(std::string_view var) {
   var = bare_name(var);
   std::size_t i = index_of(var);

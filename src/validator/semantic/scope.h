@@ -89,6 +89,7 @@ class Scope {
   struct Entry {
     std::string_view name;
     NameList names;  // labels or types, in order first seen
+    bool overlaid = false;  // see overlay(): the name was bound before
   };
 
   const Entry* find(std::string_view name) const {
@@ -120,10 +121,24 @@ class Scope {
   };
   Shadowed shadow(std::string_view var);
   void unshadow(Shadowed&& shadowed);
+
+  // Binds every entry of `over` on top of this scope, replacing an earlier
+  // binding of the same name, until remove_overlay(over) puts the scope
+  // back as it was. Meanwhile `over` holds what it hides and must not be
+  // read. Like shadowing, this is not recorded for checkpoints.
+  void overlay(Scope& over);
+  void remove_overlay(Scope& over);
   // Replaces every binding by those of `other`, which is left empty (and may
   // keep storage for reuse).
   void replace(Scope&& other);
   void clear() { replace(Scope()); }
+  // Exchanges everything, the record of changes included, with `other`.
+  void swap(Scope& other) noexcept {
+    entries_.swap(other.entries_);
+    index_.swap(other.index_);
+    log_.swap(other.log_);
+    std::swap(open_, other.open_);
+  }
   // Empties the scope and drops its record, keeping its storage for reuse.
   void reset() {
     entries_.clear();

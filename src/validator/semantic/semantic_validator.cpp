@@ -3,6 +3,7 @@
 #include "validator/semantic/semantic_validator.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "validator/semantic/expression_match.h"
@@ -58,10 +59,12 @@ void SemanticValidator::collect_pattern_bindings(std::span<const ast::PatternPar
 
 namespace {
 
-Scope& projection_slot(std::span<Scope> first, std::deque<Scope>& more, std::size_t i) {
-  if (i < first.size()) return first[i];
+Scope& projection_slot(std::span<std::optional<Scope>> first,
+                       std::vector<std::unique_ptr<Scope>>& more, std::size_t i) {
+  if (i < first.size()) return first[i] ? *first[i] : first[i].emplace();
   i -= first.size();
-  return i == more.size() ? more.emplace_back() : more[i];
+  if (i == more.size()) more.push_back(std::make_unique<Scope>());
+  return *more[i];
 }
 
 }  // namespace
@@ -168,21 +171,18 @@ void SemanticValidator::project(std::span<const ast::ReturnItem> items, Scope& o
 }
 
 template <class F>
-void SemanticValidator::on_overlay(const Scope& projected, F&& check) {
+void SemanticValidator::on_overlay(Scope& projected, F&& check) {
   // The projected names over the scope before the projection; undone after.
-  const std::size_t mark = scope_.checkpoint();
-  for (const Scope::Entry& e : projected.entries()) {
-    scope_.bind_copy(e.name, std::span(e.names.begin(), e.names.size()));
-  }
+  scope_.overlay(projected);
   check();
-  scope_.rollback(mark);
+  scope_.remove_overlay(projected);
 }
 
 template <class F>
 void SemanticValidator::on_scope(Scope& scope, F&& check) {
-  std::swap(scope_, scope);
+  scope_.swap(scope);
   check();
-  std::swap(scope_, scope);
+  scope_.swap(scope);
 }
 
 void SemanticValidator::validate_order_by(std::span<const ast::SortItem> keys,
@@ -249,14 +249,25 @@ void SemanticValidator::validate_return_clause(const ast::ReturnClause& clause, 
     const auto& items = listed->items;
     for (const ast::ReturnItem& item : items) validate_expr(item.expression);
     check_alias_uniqueness(items);
-    if (clause.order_by || returned) {
+    const bool restricted =
+        clause.order_by &&
+        (clause.distinct ||
+         std::any_of(items.begin(), items.end(),
+                     [](const ast::ReturnItem& i) { return contains_aggregate(i.expression); }));
+    // Whether the projection binds anything the scope does not hold already.
+    const bool aliased = std::any_of(items.begin(), items.end(), [&](const ast::ReturnItem& i) {
+      if (i.alias) return true;
+      const auto* var = i.expression.get_if<ast::Expr::Variable>();
+      return var && !scope_.contains(var->name);
+    });
+    if (clause.order_by && !restricted && !aliased) {
+      // Bound variables project themselves as they are: nothing to add.
+      for (const ast::SortItem& s : *clause.order_by) validate_expr(s.expression);
+    }
+    if ((clause.order_by && (restricted || aliased)) || returned) {
       ProjectionScope projected(*this);
       project(items, *projected);
-      if (clause.order_by) {
-        const bool restricted =
-            clause.distinct ||
-            std::any_of(items.begin(), items.end(),
-                        [](const ast::ReturnItem& i) { return contains_aggregate(i.expression); });
+      if (clause.order_by && (restricted || aliased)) {
         validate_order_by(*clause.order_by, items, restricted, *projected);
       }
       if (returned) {

@@ -6,7 +6,7 @@
 // the tree; both must outlive it. The scope and every name it records are views into the tree.
 
 #include <array>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,7 +67,7 @@ class SemanticValidator {
                          bool restricted, Scope& projected);
   void project(std::span<const ast::ReturnItem> items, Scope& out) const;
   template <class F>
-  void on_overlay(const Scope& projected, F&& check);
+  void on_overlay(Scope& projected, F&& check);
   template <class F>
   void on_scope(Scope& scope, F&& check);
   void validate_reading_clause(const ast::ReadingClause& clause);
@@ -127,10 +127,10 @@ class SemanticValidator {
   Scope scope_;
   // The first projections nest at most this deep in most queries (a CALL
   // and the RETURN inside it) and need no allocation of their own; deeper
-  // ones go to a deque, whose elements keep their addresses as it grows.
+  // ones are made once each, at an address that does not move.
   static constexpr std::size_t kInlineProjections = 2;
-  std::array<Scope, kInlineProjections> inline_projections_;
-  std::deque<Scope> more_projections_;
+  std::array<std::optional<Scope>, kInlineProjections> inline_projections_;
+  std::vector<std::unique_ptr<Scope>> more_projections_;
   std::size_t projections_in_use_ = 0;
 };
 
