@@ -173,6 +173,18 @@ void SemanticValidator::project(std::span<const ast::ReturnItem> items, Scope& o
 template <class F>
 void SemanticValidator::on_overlay(Scope& projected, F&& check) {
   // The projected names over the scope before the projection; undone after.
+  // When every one is bound already, with the same names, there is nothing
+  // to lay over.
+  const bool adds = std::any_of(projected.entries().begin(), projected.entries().end(),
+                                [&](const Scope::Entry& e) {
+                                  const Scope::Entry* before = scope_.find(e.name);
+                                  return !before || !std::equal(before->names.begin(), before->names.end(),
+                                                                e.names.begin(), e.names.end());
+                                });
+  if (!adds) {
+    check();
+    return;
+  }
   scope_.overlay(projected);
   check();
   scope_.remove_overlay(projected);
@@ -196,10 +208,14 @@ void SemanticValidator::validate_order_by(std::span<const ast::SortItem> keys,
   }
   // After DISTINCT or an aggregate only the projected names are left, and
   // the items themselves: a key written as one of them is that column.
-  ProjectionMatcher matcher(items);
+  std::optional<ProjectionMatcher> matcher;
   on_scope(projected, [&] {
     for (const ast::SortItem& s : keys) {
-      if (!matcher.matches(s.expression)) validate_expr(s.expression);
+      // A projected name, the usual key, is all right as it stands.
+      const auto* var = s.expression.get_if<ast::Expr::Variable>();
+      if (var && scope_.contains(var->name)) continue;
+      if (!matcher) matcher.emplace(items);
+      if (!matcher->matches(s.expression)) validate_expr(s.expression);
     }
   });
 }
