@@ -37,9 +37,9 @@ SHAPES = {
             "a.b": ("Ä", "Ä", []),
             "-->": ("with space", "Match", []),
         },
-        # Parsed only: the validator looks a backticked name up with its
-        # backticks, so it does not find these in the schema.
-        False,
+        # Written with backticks, and found in the schema by the text
+        # between them.
+        True,
     ),
 }
 
@@ -92,3 +92,27 @@ def test_any_names_give_queries_that_parse(nodes, rels, seed):
         for q in gen.generate_batch(kind, 3):
             info = parse_query(q)
             assert info.is_valid, (kind, q, info.errors)
+
+
+@settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(
+    nodes=st.dictionaries(names, st.lists(names, max_size=4), min_size=1, max_size=4),
+    rels=st.lists(st.tuples(names, st.lists(names, max_size=2)), max_size=3),
+    data=st.data(),
+    seed=st.integers(0, 2**64 - 1),
+)
+def test_any_names_give_queries_that_validate(nodes, rels, data, seed):
+    # Every endpoint is a declared label, so the queries must be valid for
+    # their own schema whatever the names need to be written.
+    labels = sorted(nodes)
+    relationships = {
+        name: (data.draw(st.sampled_from(labels)), data.draw(st.sampled_from(labels)), props)
+        for name, props in rels
+    }
+    schema = Schema(nodes, relationships)
+    validator = Tovrel(schema)
+    gen = CypherGenerator(schema, seed)
+    for kind in KINDS:
+        for q in gen.generate_batch(kind, 3):
+            result = validator.validate(q)
+            assert result.errors == [], (kind, q, result.errors)

@@ -4,10 +4,10 @@
 // other way. Three habits of the grammar shape it:
 //
 // - Keywords inside rules are matched as written, without a word boundary:
-//   "AS" also matches the start of "ASCII", "DISTINCT" the start of
-//   "DISTINCTIVE", and the literals true, false and null the start of any
-//   longer word. Wherever such a keyword may stand, a word that only begins
-//   with it makes the reader give up.
+//   "AS" also matches the start of "ASCII", and the literals true, false and
+//   null the start of any longer word. Wherever such a keyword may stand, a
+//   word that only begins with it makes the reader give up. DISTINCT is the
+//   exception: it counts only as a whole word, so "DISTINCTIVE" is a name.
 // - A name is a word that is not a reserved word; reserved words count only as
 //   a whole word (see is_reserved()).
 // - Anything the reader does not know ends the construct it is reading; the
@@ -224,6 +224,14 @@ class Reader {
     found = w.key == key;
     if (found) take(w);
     return found || !begins_with_word(w.text, upper_word);
+  }
+  // An optional keyword that counts only as a whole word: a longer word is
+  // whatever follows.
+  bool optional_whole_keyword(std::uint64_t key, bool& found) {
+    const Word w = word();
+    found = w.key == key;
+    if (found) take(w);
+    return true;
   }
 
   bool single_query(ast::SingleQuery& out);
@@ -468,7 +476,7 @@ bool Reader::unwind_clause(ast::ReadingClause& out) {
 
 bool Reader::with_clause(ast::WithClause& out) {
   bool all = false;
-  if (!optional_keyword("DISTINCT", kDISTINCT, out.distinct) ||
+  if (!optional_whole_keyword(kDISTINCT, out.distinct) ||
       !return_body(all, out.items, out.order_by, out.skip, out.limit))
     return false;
   return where(out.where_clause);
@@ -477,7 +485,7 @@ bool Reader::with_clause(ast::WithClause& out) {
 bool Reader::return_clause(ast::ReturnClause& out) {
   auto& listed = out.items.node.emplace<ast::ReturnItems::Items>();
   bool all = false;
-  if (!optional_keyword("DISTINCT", kDISTINCT, out.distinct) ||
+  if (!optional_whole_keyword(kDISTINCT, out.distinct) ||
       !return_body(all, listed.items, out.order_by, out.skip, out.limit))
     return false;
   if (all) out.items.node = ast::ReturnItems::All{};
@@ -1024,7 +1032,7 @@ bool Reader::call(std::string_view name, std::size_t open, Expr& out) {
   p_ = open + 1;
   Expr::FunctionCall& f = out.node.emplace<Expr::FunctionCall>();
   f.name.assign(name);
-  if (!optional_keyword("DISTINCT", kDISTINCT, f.distinct)) return false;
+  if (!optional_whole_keyword(kDISTINCT, f.distinct)) return false;
   if (!eat(')')) {
     do {
       if (!expression(f.args.emplace_back())) return false;

@@ -208,7 +208,7 @@ TEST(FixedQuery, AppliesPairsLongestFirstAndOnlyWhenAllErrorsFixable) {
 
 TEST(KnownFunctions, TableShapeAndCaseInsensitiveLookup) {
   auto table = validator::known_functions();
-  ASSERT_EQ(table.size(), 73u);
+  ASSERT_EQ(table.size(), 128u);
   std::set<std::string_view> names;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto& f = table[i];
@@ -223,6 +223,9 @@ TEST(KnownFunctions, TableShapeAndCaseInsensitiveLookup) {
       {"rand", "rand", 0, 0},           {"percentileDisc", "percentiledisc", 2, 2},
       {"elementId", "elementid", 1, 1}, {"localDateTime", "localdatetime", 0, 1},
       {"E", "e", 0, 0},                 {"log10", "log10", 1, 1},
+      {"length", "length", 1, 1},       {"btrim", "btrim", 1, 2},
+      {"DATE.Truncate", "date.truncate", 2, 3},
+      {"vector.similarity.euclidean", "vector.similarity.euclidean", 2, 2},
   };
   for (const Case& c : cases) {
     const auto* f = validator::find_function(c.name);

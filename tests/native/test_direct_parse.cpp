@@ -147,6 +147,7 @@ const std::vector<std::string>& common_forms() {
       "MATCH (n) WITH n RETURN n",
       "MATCH (n) WITH n, count(*) AS c ORDER BY c DESC SKIP 1 LIMIT 5 WHERE c > 1 RETURN n, c",
       "MATCH (n) WITH DISTINCT n.name AS name RETURN name",
+      "MATCH (n) RETURN distinctName, count(distinctMovies)",
       "MATCH (n) WITH n WHERE n.x = 1 MATCH (n)-->(m) WITH m RETURN m",
       "WITH 1 AS x RETURN x",
       // RETURN
@@ -324,7 +325,11 @@ const std::vector<std::string>& edge_texts() {
       // functions and quantifiers
       "RETURN count(*)", "RETURN count( * )", "RETURN count ( * )", "RETURN COUNT(*)",
       "RETURN count(DISTINCT *)", "RETURN count(DISTINCT)", "RETURN f()", "RETURN f(DISTINCT x)",
-      "RETURN f(distinct x, y)", "RETURN a.b.c(1)", "RETURN db.labels()", "RETURN any(x IN l)",
+      "RETURN f(distinct x, y)", "RETURN count(distinctMovies)", "RETURN count(DISTINCT distinct_x)",
+      "RETURN count(DISTINCT(x))", "RETURN count(DISTINCT1)", "RETURN count(distinct`x`)",
+      "RETURN distinctPeople", "RETURN DISTINCT distinctPeople", "RETURN DISTINCT(n)", "RETURN DISTINCT",
+      "WITH distinctX AS y RETURN y", "WITH DISTINCT\nx RETURN x", "RETURN distinct_1", "RETURN DISTINCT*",
+      "RETURN distinct\xC3\xA9", "RETURN a.b.c(1)", "RETURN db.labels()", "RETURN any(x IN l)",
       "RETURN all(x IN l WHERE x > 1)", "RETURN none(x IN l)", "RETURN single(x IN l)",
       "RETURN exists(n.name)", "RETURN reduce(a = 0, x IN l | a + x)",
       "MATCH (a), (b) RETURN shortestPath((a)-[*]-(b))", "RETURN [x IN l]", "RETURN [x IN l, y]",

@@ -1,5 +1,5 @@
 // Generated queries parse, whatever names the schema holds, and validate
-// without errors against a schema of plain names.
+// without errors against their own schema, names that need backticks included.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,8 +22,8 @@ namespace {
 struct Shape {
   const char* name;
   Schema schema;
-  // Every endpoint label declared, at least one label, and only plain names
-  // (the validator looks a backticked name up with its backticks).
+  // Every endpoint label declared and at least one label. Names that need
+  // backticks validate too: the quoted name is the text between them.
   bool validates;
 };
 
@@ -60,7 +60,7 @@ std::vector<Shape> shapes() {
     s.relationships["HAS SPACE"] = RelationshipDef{"Match", "my label", {}};
     s.relationships["IN"] = RelationshipDef{"", "return", {}};
     s.relationships["a.b"] = RelationshipDef{"\xC3\x84", "\xC3\x84", {}};
-    out.push_back({"awkward names", std::move(s), false});
+    out.push_back({"awkward names", std::move(s), true});
   }
   return out;
 }

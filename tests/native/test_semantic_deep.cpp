@@ -95,6 +95,28 @@ TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
       if (ok(r, n)) {
         EXPECT_EQ(r.errors.size(), 1u) << n;
       }
+      // FOREACH bodies that create what the next level sets.
+      r = v.validate("MATCH (n:Person) " + repeat("FOREACH (x IN [1] | CREATE (m:Movie) ", n) +
+                     "SET m.titl = x" + repeat(")", n) + " RETURN m");
+      if (ok(r, n)) {
+        EXPECT_EQ(r.errors.size(), 2u) << n;  // m.titl inside, m after
+      }
+      // Sub-queries whose branches each return what the next level reads.
+      r = v.validate(repeat("CALL { MATCH (m:Movie) RETURN m UNION ", n) + "MATCH (m:Movie) RETURN m" +
+                     repeat(" } RETURN m", n) + ".titl");
+      if (ok(r, n)) {
+        EXPECT_EQ(r.errors.size(), 1u) << n;
+      }
+      // A grouped ORDER BY key written as its item, at the depth bound.
+      const std::string sum = "x" + repeat(" + x", n);
+      r = v.validate("UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum);
+      if (ok(r, n)) {
+        EXPECT_TRUE(r.is_valid) << n;
+      }
+      r = v.validate("UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum + " + 1");
+      if (ok(r, n)) {
+        EXPECT_EQ(r.errors.size(), static_cast<std::size_t>(n) + 1) << n;  // x is not projected
+      }
     }
   });
 }
@@ -120,8 +142,24 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     EXPECT_EQ(findings(r), (Findings{"E501 Variable 'w' is not bound in this scope",
                                      "E502 Duplicate projection name 'v1' in RETURN/WITH"}));
 
+    // A projection of thousands of names seen by its WHERE and ORDER BY, over
+    // the scope before it and alone after grouping.
+    r = v.validate(q + "WITH " + ret + " ORDER BY v1 WHERE v0 = 1 RETURN " + ret + " ORDER BY v2, w");
+    EXPECT_EQ(findings(r), Findings{"E501 Variable 'w' is not bound in this scope"});
+    r = v.validate(q + "RETURN " + ret + ", count(*) AS c ORDER BY " + ret + ", c, w");
+    EXPECT_EQ(findings(r), Findings{"E501 Variable 'w' is not bound in this scope"});
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += (i ? ", v" : "v") + std::to_string(i) + " + 1";
+    r = v.validate(q + "RETURN " + keys + ", collect(1) ORDER BY " + keys);
+    EXPECT_TRUE(r.is_valid) << (r.errors.empty() ? "" : r.errors[0]);
+
+    // Thousands of UNION branches in a sub-query, each from the enclosing scope.
+    r = v.validate("MATCH (p:Person) CALL { WITH p RETURN p.name AS x" +
+                   repeat(" UNION WITH p RETURN p.name AS x", n) + " } RETURN x, p");
+    EXPECT_TRUE(r.diagnostics.empty()) << r.diagnostics.size();
+
     // Many sub-queries and pattern forms over a large scope: each is put
-    // back or merged, and nothing outer is lost.
+    // back with what it returns added, and nothing outer is lost.
     std::string subs = q + "WITH *";
     for (int i = 0; i < 300; ++i) {
       subs += " CALL { WITH v" + std::to_string(i) + " AS w" + std::to_string(i) + " RETURN 1 AS one }";
@@ -132,6 +170,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     EXPECT_EQ(findings(r),
               (Findings{"E303 Unknown property 'nme' on variable 'b' with label :Person, did you "
                         "mean .name? => name",
+                        "E501 Variable 'w7' is not bound in this scope",
                         "E501 Variable 'a' is not bound in this scope",
                         "E501 Variable 'c' is not bound in this scope"}));
 

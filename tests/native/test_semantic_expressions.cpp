@@ -30,7 +30,20 @@ TEST(SemanticExpressions, Functions) {
       // The function check comes before its arguments.
       {"RETURN myFunc(x)", {w103("myFunc"), e501("x")}},
       {"RETURN apoc.coll.sum([1, 2])", {w103("apoc.coll.sum")}},
-      {"RETURN length('abc')", {w103("length")}},
+      {"RETURN lengthOf('abc')", {w103("lengthOf")}},
+      // Cypher 5 built-ins, namespaced ones included, with their arities.
+      {"MATCH p = (a:Person)-[:KNOWS]->(b:Person) RETURN length(p), elementId(a), valueType(a.age), "
+       "isEmpty(a.name), toStringOrNull(a.age), btrim(a.name), btrim(a.name, 'x'), char_length(a.name), "
+       "duration.between(date(), date()), date.truncate('month', date()), "
+       "point.distance(point({x: 1, y: 2}), point({x: 0, y: 0})), Datetime.fromEpochMillis(0), "
+       "vector.similarity.cosine([1.0], [1.0]), toIntegerList(['1'])",
+       {}},
+      {"RETURN length(), duration.between(date()), date.truncate('day'), isEmpty('a', 'b')",
+       {"E603 Function length() expects 1 argument(s), got 0",
+        "E603 Function duration.between() expects 2 argument(s), got 1",
+        "E603 Function date.truncate() expects 2-3 argument(s), got 1",
+        "E603 Function isEmpty() expects 1 argument(s), got 2"}},
+      {"RETURN date.truncat('day', date())", {w103("date.truncat")}},
       {"RETURN substring('abc')", {"E603 Function substring() expects 2-3 argument(s), got 1"}},
       {"RETURN coalesce()", {"E603 Function coalesce() expects at least 1 argument(s), got 0"}},
       {"RETURN rand(1)", {"E603 Function rand() expects 0 argument(s), got 1"}},
@@ -71,12 +84,20 @@ TEST(SemanticExpressions, PropertiesOfBoundVariables) {
       // Only a property read on a bare variable is checked.
       {"MATCH (n:Person) RETURN n.name.first, [n][0].xyzzy", {}},
       {"RETURN x.name", {e501("x")}},
-      // A variable with two labels must find the key under each.
-      {"MATCH (n:Person:Movie) RETURN n.name",
-       {"E303 Unknown property 'name' on variable 'n' with label :Movie"}},
-      // A relationship variable with several types.
-      {"MATCH (:Person)-[r:ACTED_IN|DIRECTED]->(:Movie) RETURN r.role",
-       {"E304 Unknown property 'role' on variable 'r' with relationship type :DIRECTED"}},
+      // With several labels or types, a key is unknown only when none of
+      // them declares it; then each declared one reports it.
+      {"MATCH (n:Person:Movie) RETURN n.name, n.title", {}},
+      {"MATCH (n:Person:Movie) RETURN n.xyzzy",
+       {"E303 Unknown property 'xyzzy' on variable 'n' with label :Person",
+        "E303 Unknown property 'xyzzy' on variable 'n' with label :Movie"}},
+      {"MATCH (n:Person:Foo) RETURN n.title",
+       {"E201 Unknown node label: :Foo", "E303 Unknown property 'title' on variable 'n' with label :Person"}},
+      {"MATCH (:Person)-[r:ACTED_IN|DIRECTED]->(:Movie) RETURN r.role", {}},
+      {"MATCH (:Person)-[r:ACTED_IN|KNOWS]-() RETURN r.rol",
+       {"E304 Unknown property 'rol' on variable 'r' with relationship type :ACTED_IN, did you mean "
+        ".role? => role",
+        "E304 Unknown property 'rol' on variable 'r' with relationship type :KNOWS"}},
+      {"MATCH (n:Person:Movie) SET n.title = 'x', n.name = 'y' REMOVE n.released", {}},
       {"MATCH (n:Person) WHERE n.name = $name AND n.age > $min RETURN n", {}},
       {"MATCH (n:Person) RETURN n.Name",
        {"E303 Unknown property 'Name' on variable 'n' with label :Person, did you mean .name? => "
@@ -99,8 +120,14 @@ TEST(SemanticExpressions, LocalVariables) {
       {"UNWIND [1, 2] AS xs RETURN reduce(acc = 0, v IN xs | acc + v + w)", {e501("w")}},
       {"RETURN reduce(acc = acc, v IN [v] | acc + v), acc, v",
        {e501("acc"), e501("v"), e501("acc"), e501("v")}},
-      // A local variable shadowing a labelled one keeps its labels.
-      {"MATCH (n:Person) RETURN [n IN [1] | n.xyzzy]",
+      // A local variable shadowing a labelled one has no labels; the outer
+      // one keeps them after it.
+      {"MATCH (n:Person) RETURN [n IN [1] | n.xyzzy], n.xyzzy",
+       {"E303 Unknown property 'xyzzy' on variable 'n' with label :Person"}},
+      {"MATCH (n:Person) RETURN any(n IN [1] WHERE n.xyzzy > 0), all(`n` IN [1] WHERE n.q),"
+       " reduce(n = 0, x IN [1] | n.q)",
+       {}},
+      {"MATCH (n:Person) RETURN [x IN [n] WHERE x.xyzzy | n.xyzzy]",
        {"E303 Unknown property 'xyzzy' on variable 'n' with label :Person"}},
       // Pattern comprehension: its bindings exist only inside it.
       {"MATCH (p:Person) RETURN [(p)-[:ACTED_IN]->(m:Movie) WHERE m.year > 2000 | m.titl] AS t, m",

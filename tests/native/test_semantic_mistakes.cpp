@@ -44,9 +44,8 @@ TEST(SemanticMistakes, GeneratedQueries) {
        {"E611 LIMIT expression must be an integer, got a string literal"}},
       {"MATCH (p:Person) RETURN LEN(p.name)",
        {"W103 Unknown function LEN(); if this is a user-defined function, ignore this warning"}},
-      // Ordering by a RETURN alias is reported (aliases are not bound).
-      {"MATCH (p:Person) RETURN p.name AS name ORDER BY name",
-       {"E501 Variable 'name' is not bound in this scope"}},
+      // Ordering by a RETURN alias is valid.
+      {"MATCH (p:Person) RETURN p.name AS name ORDER BY name", {}},
       // Misspelt label and property together: both corrected.
       {"MATCH (m:Movi {titel: 'Heat'})<-[:DIRECTED]-(d:Person) RETURN d.nam",
        {"E201 Unknown node label: :Movi, did you mean :Movie? => :Movie",

@@ -38,9 +38,18 @@ TEST(SemanticPatterns, LabelsTypesAndInlineProperties) {
        {"E201 Unknown node label: :Persn, did you mean :Person? => :Person",
         "E201 Unknown node label: :Movei, did you mean :Movie? => :Movie"},
        "MATCH (p:Person:Movie {title: 1}) RETURN p"},
-      // Unlabelled nodes and parameter maps get no property check; values are not checked.
-      {"MATCH (p {xyzzy: 1})-[:KNOWS]->(q:Person $props) RETURN p, q", {W201}},
-      {"MATCH (p:Person {name: x}) RETURN p", {}},
+      // Unlabelled nodes and parameter maps get no property check.
+      {"MATCH (p {xyzzy: 1})-[:KNOWS]->(q:Person $props) RETURN p, q", {}},
+      // The values are checked as expressions, with the pattern's own
+      // variables bound.
+      {"MATCH (p:Person {name: x}) RETURN p", {"E501 Variable 'x' is not bound in this scope"}},
+      {"MATCH (p:Person {name: toUpper(q.name, 1)})-[:KNOWS {since: p.age}]->(q:Person) RETURN p",
+       {"E603 Function toUpper() expects 1 argument(s), got 2"}},
+      {"MATCH (a:Person) CREATE (b:Person {name: a.nme, age: c})",
+       {"E303 Unknown property 'nme' on variable 'a' with label :Person, did you mean .name? => name",
+        "E501 Variable 'c' is not bound in this scope"}},
+      {"MERGE (m:Movie {title: myTitle(1)})",
+       {"W103 Unknown function myTitle(); if this is a user-defined function, ignore this warning"}},
       {"MATCH (a)-[:ACTD_IN]->(b) RETURN a",
        {"E211 Unknown relationship type: :ACTD_IN, did you mean :ACTED_IN? => :ACTED_IN", W201},
        "MATCH (a)-[:ACTED_IN]->(b) RETURN a"},
@@ -93,6 +102,18 @@ TEST(SemanticPatterns, RelationshipEndpoints) {
         "E401 Relationship :ACTED_IN expects source label :Person, but node has label(s): :Movie, "
         ":Foo"}},
       {"MATCH (x:Movie:Person)-[:ACTED_IN]->(m) WHERE m.title = 'x' RETURN x", {}},
+      // A node written without labels has the labels its variable is bound to.
+      {"MATCH (m:Movie) MATCH (m)-[:ACTED_IN]->(p:Person) RETURN m",
+       {"E401 Relationship :ACTED_IN expects source label :Person, but node has label(s): :Movie",
+        "E401 Relationship :ACTED_IN expects target label :Movie, but node has label(s): :Person"}},
+      {"MATCH (m:Movie), (p:Person) CREATE (m)-[:ACTED_IN]->(p)",
+       {W101, "E401 Relationship :ACTED_IN expects source label :Person, but node has label(s): :Movie",
+        "E401 Relationship :ACTED_IN expects target label :Movie, but node has label(s): :Person"}},
+      {"MATCH (p:Person)-[:ACTED_IN]->(m:Movie)<-[:IN_GENRE]-(m) RETURN p",
+       {"E401 Relationship :IN_GENRE expects target label :Genre, but node has label(s): :Movie"}},
+      {"MATCH (m:Movie) WITH m AS film MATCH (p:Person)-[:ACTED_IN]->(film) RETURN p", {}},
+      {"MATCH (g:Genre) RETURN EXISTS { (g)-[:ACTED_IN]->(:Movie) }",
+       {"E401 Relationship :ACTED_IN expects source label :Person, but node has label(s): :Genre"}},
       // Each type of an alternative gets its own endpoint check.
       {"MATCH (g:Genre)-[:ACTED_IN|DIRECTED]->(m:Movie) RETURN g",
        {"E401 Relationship :ACTED_IN expects source label :Person, but node has label(s): :Genre",
@@ -122,11 +143,21 @@ TEST(SemanticPatterns, EndpointsAgainstSparseSchemas) {
 TEST(SemanticPatterns, MatchWarnings) {
   Tovrel v(movie_schema());
   run_cases(v, {
-      {"MATCH (p:Person)-[r]->(m) RETURN p", {W201}},
-      {"MATCH (p:Person)-[r]->(m) WHERE p.age > 3 RETURN p", {}},
+      // W201 is for a part with no node to start from: none has a label or
+      // a variable bound before it.
+      {"MATCH (p:Person)-[r]->(m) RETURN p", {}},
+      {"MATCH (a)-[:KNOWS]->(b) RETURN a", {W201}},
+      {"MATCH (a)-[:KNOWS]->(b) WHERE a.age > 3 RETURN a", {}},
       {"OPTIONAL MATCH (p) RETURN p", {W201}},
-      // One W201 per MATCH, however many nodes lack a label.
+      {"MATCH (p:Person) MATCH (p)-[:KNOWS]->(q) RETURN q", {}},
+      {"MATCH (p:Person) OPTIONAL MATCH (q)-[:KNOWS]->(p) RETURN q", {}},
+      {"UNWIND [1] AS x MATCH (x)-->(y) RETURN y", {}},
+      {"MATCH (a)-[:KNOWS]->(a) RETURN a", {W201}},
+      {"MATCH (p:Person), (q) RETURN p, q", {W101, W201}},
+      {"MATCH (p:Person), (p)-->(q) RETURN q", {}},
+      // One W201 per MATCH, however many parts or nodes scan.
       {"MATCH (a)-->(b)-->(c) RETURN a", {W201}},
+      {"MATCH (a)-->(b), (b)-->(c), (d) RETURN a", {W101, W201}},
       {"MATCH (a:Person)-[*]->(b:Movie) RETURN a", {W202}},
       {"MATCH (a:Person)-[*2..]->(b:Movie) RETURN a", {W202}},
       {"MATCH (a:Person)-[*..3]->(b:Movie) RETURN a", {}},
@@ -136,8 +167,8 @@ TEST(SemanticPatterns, MatchWarnings) {
       {"MATCH (a:Person)-[*]->(b:Movie)-[:IN_GENRE*1..]->(g:Genre) WHERE a.age > 1 RETURN a",
        {W202, W202}},
       {"MATCH (a:Person), (b:Movie) RETURN a, b", {W101}},
-      // Connected through m; the unlabeled (m) still counts as a scan.
-      {"MATCH (a:Person)-[:ACTED_IN]->(m:Movie), (m)<-[:ACTED_IN]-(b:Person) RETURN a", {W201}},
+      // Connected through m, which the first part binds.
+      {"MATCH (a:Person)-[:ACTED_IN]->(m:Movie), (m)<-[:ACTED_IN]-(b:Person) RETURN a", {}},
       {"MATCH (a:Person)-[:ACTED_IN]->(m:Movie), (m:Movie)<-[:ACTED_IN]-(b:Person) RETURN a", {}},
       {"MATCH (a:Person), (:Movie) RETURN a", {W101}},
       {"MATCH p = (a:Person)-->(:Movie), p = (:Genre) RETURN p", {}},

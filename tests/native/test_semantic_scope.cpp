@@ -96,12 +96,10 @@ TEST(Scope, RollbackRestoresEveryKindOfChange) {
     Scope other;
     other.bind_names(names[55], b);
     s.replace(std::move(other));    // whole scope replaced
-    EXPECT_TRUE(s.replaced_since(inner));
     EXPECT_TRUE(s.contains(names[55]));
     EXPECT_FALSE(s.contains(names[0]));
     s.bind_names(names[56], a);
     s.rollback(inner);
-    EXPECT_FALSE(s.replaced_since(outer));
     EXPECT_FALSE(s.contains(names[55]));
     EXPECT_FALSE(s.contains(names[2]));
     EXPECT_EQ(names_of(s, names[0]), (SV{"A", "B"}));
@@ -113,5 +111,52 @@ TEST(Scope, RollbackRestoresEveryKindOfChange) {
     s.rollback(outer);
     EXPECT_EQ(picture(s), before) << start;
     for (int i = 0; i < start; ++i) EXPECT_TRUE(s.contains(names[i])) << i;
+  }
+}
+
+TEST(Scope, QuotedNamesAreTheTextBetweenTheBackticks) {
+  std::vector<std::string> labels = {"`Person`", "Movie"};
+  Scope s;
+  s.bind_names("`p`", labels);
+  EXPECT_TRUE(s.contains("p"));
+  EXPECT_EQ(names_of(s, "`p`"), (SV{"Person", "Movie"}));
+  std::vector<std::string> again = {"Person", "`Movie`", "`Genre`"};
+  s.bind_names("p", again);
+  EXPECT_EQ(names_of(s, "p"), (SV{"Person", "Movie", "Genre"}));
+  EXPECT_EQ(s.size(), 1u);
+  // A lone backtick or an empty pair is a name of its own.
+  s.bind_plain("``");
+  EXPECT_TRUE(s.contains(""));
+  EXPECT_FALSE(s.contains("`"));
+  s.erase("`p`");
+  EXPECT_FALSE(s.contains("p"));
+}
+
+TEST(Scope, ShadowingHidesTheLabelsUntilItEnds) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("v" + std::to_string(i));
+  std::vector<std::string> a = {"A"};
+  for (int count : {3, 30}) {  // below and above the hash index threshold
+    Scope s;
+    for (int i = 0; i < count; ++i) s.bind_names(names[i], a);
+    const auto before = picture(s);
+    const std::size_t mark = s.checkpoint();
+    Scope::Shadowed outer = s.shadow(names[1]);
+    EXPECT_EQ(names_of(s, names[1]), SV{});
+    Scope::Shadowed fresh = s.shadow(names[35]);
+    EXPECT_TRUE(s.contains(names[35]));
+    // Changes inside are undone by a checkpoint of their own.
+    const std::size_t inner = s.checkpoint();
+    s.erase(names[0]);
+    s.bind_names(names[1], a);
+    s.rollback(inner);
+    EXPECT_EQ(names_of(s, names[1]), SV{});
+    s.unshadow(std::move(fresh));
+    s.unshadow(std::move(outer));
+    EXPECT_FALSE(s.contains(names[35]));
+    EXPECT_EQ(picture(s), before) << count;
+    // Nothing of the shadowing is left for the outer checkpoint to undo.
+    s.rollback(mark);
+    EXPECT_EQ(picture(s), before) << count;
   }
 }

@@ -131,6 +131,10 @@ std::size_t skip_blank(std::string_view text, std::size_t pos) noexcept;
 // in any letter case.
 bool keyword_at(std::string_view text, std::size_t pos, std::string_view word) noexcept;
 
+// keyword_at(), where the word must also end there: no letter, digit or "_"
+// follows it (DISTINCT is a keyword only as a whole word).
+bool whole_keyword_at(std::string_view text, std::size_t pos, std::string_view word) noexcept;
+
 // Whether the node's text from the source offset `from`, past whitespace and
 // comments, begins with `word` in any letter case.
 bool keyword_follows(Node node, std::uint32_t from, std::string_view word) noexcept;
@@ -138,6 +142,8 @@ bool keyword_follows(Node node, std::uint32_t from, std::string_view word) noexc
 // Whether the node's text just after its leading keyword `lead` (the first
 // lead.size() bytes of the text) begins with `word`, past whitespace and comments.
 bool keyword_after_lead(Node node, std::string_view lead, std::string_view word) noexcept;
+// The same for a keyword that counts only as a whole word (whole_keyword_at).
+bool whole_keyword_after_lead(Node node, std::string_view lead, std::string_view word) noexcept;
 
 // Whether the node's text just after its child `child` begins with `word`,
 // past whitespace and comments.

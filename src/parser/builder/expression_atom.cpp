@@ -47,7 +47,7 @@ Failure function_call_into(Node node, Expr& out) {
   constexpr std::string_view kDistinct = "DISTINCT";
   // An argument starting too soon leaves no room for the word: no need to read it.
   call.distinct = (!first_arg.valid() || first_arg.start() >= at + kDistinct.size()) &&
-                  keyword_at(src, at, kDistinct);
+                  whole_keyword_at(src, at, kDistinct);
   return std::nullopt;
 }
 

@@ -46,6 +46,15 @@ bool keyword_at(std::string_view text, std::size_t pos, std::string_view word) n
   return true;
 }
 
+bool whole_keyword_at(std::string_view text, std::size_t pos, std::string_view word) noexcept {
+  if (!keyword_at(text, pos, word)) return false;
+  const std::size_t end = skip_blank(text, pos) + word.size();
+  if (end >= text.size()) return true;
+  const char c = text[end];
+  const bool word_byte = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return !word_byte;
+}
+
 bool keyword_follows(Node node, std::uint32_t from, std::string_view word) noexcept {
   if (from < node.start()) from = node.start();
   const std::string_view upto = node.source().substr(0, node.end());
@@ -56,6 +65,12 @@ bool keyword_after_lead(Node node, std::string_view lead, std::string_view word)
   const std::uint64_t from = std::uint64_t{node.start()} + lead.size();
   if (from > node.end()) return false;
   return keyword_follows(node, static_cast<std::uint32_t>(from), word);
+}
+
+bool whole_keyword_after_lead(Node node, std::string_view lead, std::string_view word) noexcept {
+  const std::uint64_t from = std::uint64_t{node.start()} + lead.size();
+  if (from > node.end()) return false;
+  return whole_keyword_at(node.source().substr(0, node.end()), static_cast<std::size_t>(from), word);
 }
 
 bool keyword_after_child(Node node, Node child, std::string_view word) noexcept {

@@ -113,7 +113,7 @@ Failure return_body_into(Node node, bool& all, std::vector<ast::ReturnItem>& ite
 }
 
 Failure return_clause_into(Node node, ast::ReturnClause& r) {
-  r.distinct = keyword_after_lead(node, "RETURN", "DISTINCT");
+  r.distinct = whole_keyword_after_lead(node, "RETURN", "DISTINCT");
   Node body;
   for (Node c : node.children()) {
     if (c.rule() == Rule::return_body) body = c;
@@ -127,7 +127,7 @@ Failure return_clause_into(Node node, ast::ReturnClause& r) {
 }
 
 Failure with_clause_into(Node node, ast::WithClause& w) {
-  w.distinct = keyword_after_lead(node, "WITH", "DISTINCT");
+  w.distinct = whole_keyword_after_lead(node, "WITH", "DISTINCT");
   for (Node c : node.children()) {
     if (c.rule() == Rule::return_body) {
       bool all = false;

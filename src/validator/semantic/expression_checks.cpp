@@ -30,13 +30,13 @@ std::string expected_arity(const KnownFunction& f) {
   return decimal(f.min_args) + "-" + decimal(*f.max_args);
 }
 
-// Runs `body` with `name` bound as a local variable: added when absent and
-// removed afterwards; an existing binding is left untouched.
+// Runs `body` with `name` bound as a local variable with no labels; an outer
+// binding of the same name is hidden meanwhile and comes back afterwards.
 template <class F>
 void with_local(Scope& scope, std::string_view name, F&& body) {
-  const bool added = scope.bind_local(name);
+  Scope::Shadowed shadowed = scope.shadow(name);
   body();
-  if (added) scope.erase(name);
+  scope.unshadow(std::move(shadowed));
 }
 
 }  // namespace
@@ -183,9 +183,10 @@ void SemanticValidator::validate_pattern_comprehension(
 }
 
 void SemanticValidator::validate_subquery_expr(const ast::RegularQuery& query) {
-  // Sees the enclosing variables; nothing bound inside stays bound.
+  // Every branch sees the enclosing variables; nothing bound inside stays
+  // bound.
   const std::size_t mark = scope_.checkpoint();
-  validate_regular_query(query);
+  validate_union(query, true, nullptr);
   scope_.rollback(mark);
 }
 
@@ -220,11 +221,21 @@ void SemanticValidator::validate_property_access(std::string_view variable,
                                                  std::span<const std::string> keys) {
   const Scope::Entry* entry = scope_.find(variable);
   if (!entry) return;  // reported as unbound by the variable check
-  // Recording findings never changes the scope, so the entry stays valid.
+  // A key is unknown when none of the variable's labels or types declares
+  // it; each declared one then reports it. Recording findings never changes
+  // the scope, so the entry stays valid.
+  const auto declared_by_any = [&](std::string_view key) {
+    for (std::string_view name : entry->names) {
+      const SchemaIndex::Owner* owner = index_.node(name);
+      if (!owner) owner = index_.rel(name);
+      if (owner && index_.has_property(*owner, key)) return true;
+    }
+    return false;
+  };
   for (std::string_view name : entry->names) {
     if (const SchemaIndex::Owner* node = index_.node(name)) {
       for (const std::string& key : keys) {
-        if (index_.has_property(*node, key)) continue;
+        if (index_.has_property(*node, key) || declared_by_any(key)) continue;
         NameFix fix = property_fix(key, index_.properties(*node));
         push_error(DiagnosticCode::UnknownNodePropertyOnVar,
                    format_message(DiagnosticCode::UnknownNodePropertyOnVar,
@@ -233,7 +244,7 @@ void SemanticValidator::validate_property_access(std::string_view variable,
       }
     } else if (const SchemaIndex::Owner* rel = index_.rel(name)) {
       for (const std::string& key : keys) {
-        if (index_.has_property(*rel, key)) continue;
+        if (index_.has_property(*rel, key) || declared_by_any(key)) continue;
         NameFix fix = property_fix(key, index_.properties(*rel));
         push_error(DiagnosticCode::UnknownRelPropertyOnVar,
                    format_message(DiagnosticCode::UnknownRelPropertyOnVar,
@@ -268,7 +279,7 @@ void SemanticValidator::check_alias_uniqueness(std::span<const ast::ReturnItem> 
     } else {
       continue;
     }
-    if (!seen.insert(name)) {
+    if (!seen.insert(bare_name(name))) {
       push_error(DiagnosticCode::DuplicateProjectionName,
                  format_message(DiagnosticCode::DuplicateProjectionName, {name}), std::nullopt);
     }
@@ -306,8 +317,22 @@ bool SemanticValidator::contains_aggregate(const Expr& expression) {
         break;
       case ExprKind::Subscript: {
         const auto& s = e->as<Expr::Subscript>();
-        if (contains_aggregate(*s.object)) return true;
-        next = s.index.get();
+        if (contains_aggregate(*s.index)) return true;
+        next = s.object.get();
+        break;
+      }
+      case ExprKind::Slice: {
+        const auto& s = e->as<Expr::Slice>();
+        if (s.start && contains_aggregate(**s.start)) return true;
+        if (s.end && contains_aggregate(**s.end)) return true;
+        next = s.object.get();
+        break;
+      }
+      case ExprKind::ListComprehension: {
+        const auto& c = e->as<Expr::ListComprehension>();
+        if (c.predicate && contains_aggregate(**c.predicate)) return true;
+        if (c.projection && contains_aggregate(**c.projection)) return true;
+        next = c.list.get();
         break;
       }
       case ExprKind::Case: {
@@ -320,8 +345,8 @@ bool SemanticValidator::contains_aggregate(const Expr& expression) {
         break;
       }
       default:
-        // Slices, comprehensions, quantifiers, REDUCE, pattern forms and
-        // sub-queries are not looked into.
+        // Quantifiers, REDUCE, pattern forms and sub-queries are not looked
+        // into.
         if (const auto* b = e->as_binary()) {
           if (contains_aggregate(*b->left)) return true;
           next = b->right.get();

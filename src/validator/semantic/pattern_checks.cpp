@@ -19,14 +19,15 @@ const ast::ExprMap* inline_map(const std::optional<MapOrParam>& properties) {
   return m ? &m->entries : nullptr;
 }
 
-// Calls `f` with every variable a pattern part writes, in order.
+// Calls `f` with every variable a pattern part writes, in order, without
+// quoting backticks.
 template <class F>
 void for_each_variable(const ast::PatternPart& part, F&& f) {
-  if (part.variable) f(std::string_view(*part.variable));
-  if (part.element.start.variable) f(std::string_view(*part.element.start.variable));
+  if (part.variable) f(bare_name(*part.variable));
+  if (part.element.start.variable) f(bare_name(*part.element.start.variable));
   for (const auto& step : part.element.chain) {
-    if (step.relationship.variable) f(std::string_view(*step.relationship.variable));
-    if (step.node.variable) f(std::string_view(*step.node.variable));
+    if (step.relationship.variable) f(bare_name(*step.relationship.variable));
+    if (step.node.variable) f(bare_name(*step.node.variable));
   }
 }
 
@@ -36,13 +37,26 @@ void SemanticValidator::validate_pattern(std::span<const ast::PatternPart> parts
   for (const ast::PatternPart& part : parts) validate_element(part.element);
 }
 
+NameList SemanticValidator::endpoint_labels(const ast::NodePattern& node) const {
+  // A node written without labels has those its variable is bound to.
+  NameList labels;
+  if (!node.labels.empty()) {
+    for (const std::string& l : node.labels) labels.push_back(bare_name(l));
+  } else if (node.variable) {
+    if (const Scope::Entry* e = scope_.find(*node.variable)) labels = e->names;
+  }
+  return labels;
+}
+
 void SemanticValidator::validate_element(const ast::PatternElement& element) {
   validate_node_pattern(element.start);
-  const ast::NodePattern* before = &element.start;
+  NameList before = endpoint_labels(element.start);
   for (const auto& step : element.chain) {
-    validate_rel_pattern_with_endpoints(step.relationship, before->labels, step.node.labels);
+    NameList after = endpoint_labels(step.node);
+    validate_rel_pattern_with_endpoints(step.relationship, std::span(before.begin(), before.size()),
+                                        std::span(after.begin(), after.size()));
     validate_node_pattern(step.node);
-    before = &step.node;
+    before = std::move(after);
   }
 }
 
@@ -71,8 +85,8 @@ void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
 }
 
 void SemanticValidator::validate_rel_pattern_with_endpoints(
-    const ast::RelationshipPattern& relationship, std::span<const std::string> before,
-    std::span<const std::string> after) {
+    const ast::RelationshipPattern& relationship, std::span<const std::string_view> before,
+    std::span<const std::string_view> after) {
   const ast::ExprMap* map = inline_map(relationship.properties);
   for (const std::string& type : relationship.types) {
     const SchemaIndex::Owner* owner = index_.rel(type);
@@ -94,15 +108,17 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
                    std::move(fix.suggestion));
       }
     }
-    // Which written end is the source follows the arrow.
+    // Which written end is the source follows the arrow. The type and the
+    // labels are named as declared, without backticks.
+    const std::string_view declared = bare_name(type);
     switch (relationship.direction) {
       case ast::Direction::Outgoing:
-        check_endpoint_label(before, def->source, "source", type);
-        check_endpoint_label(after, def->target, "target", type);
+        check_endpoint_label(before, def->source, "source", declared);
+        check_endpoint_label(after, def->target, "target", declared);
         break;
       case ast::Direction::Incoming:
-        check_endpoint_label(after, def->source, "source", type);
-        check_endpoint_label(before, def->target, "target", type);
+        check_endpoint_label(after, def->source, "source", declared);
+        check_endpoint_label(before, def->target, "target", declared);
         break;
       case ast::Direction::Undirected:
         break;
@@ -110,20 +126,20 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
   }
 }
 
-void SemanticValidator::check_endpoint_label(std::span<const std::string> labels,
+void SemanticValidator::check_endpoint_label(std::span<const std::string_view> labels,
                                              std::string_view expected, std::string_view role,
                                              std::string_view type) {
   if (labels.empty()) return;
-  for (const std::string& l : labels) {
+  for (std::string_view l : labels) {
     if (bytes::equal(l, expected)) return;
   }
   if (!index_.has_nodes()) return;
-  const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {
+  const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](std::string_view l) {
     return index_.node(l) != nullptr;
   });
   if (!any_declared) return;  // undeclared labels are reported as such
   std::string list;
-  for (const std::string& l : labels) {
+  for (std::string_view l : labels) {
     if (!list.empty()) list += ", ";
     list += ':';
     list += l;
@@ -133,18 +149,12 @@ void SemanticValidator::check_endpoint_label(std::span<const std::string> labels
              std::nullopt);
 }
 
-void SemanticValidator::check_match_complexity(const ast::ReadingClause::Match& match) {
+void SemanticValidator::check_match_complexity(const ast::ReadingClause::Match& match,
+                                               bool scans_all_nodes) {
   const auto& parts = match.pattern.parts;
-  if (!match.where_clause) {
-    const bool unlabeled = std::any_of(parts.begin(), parts.end(), [](const ast::PatternPart& p) {
-      if (p.element.start.labels.empty()) return true;
-      return std::any_of(p.element.chain.begin(), p.element.chain.end(),
-                         [](const auto& step) { return step.node.labels.empty(); });
-    });
-    if (unlabeled) {
-      push_warning(DiagnosticCode::UnlabeledFullScan,
-                   format_message(DiagnosticCode::UnlabeledFullScan, {}));
-    }
+  if (!match.where_clause && scans_all_nodes) {
+    push_warning(DiagnosticCode::UnlabeledFullScan,
+                 format_message(DiagnosticCode::UnlabeledFullScan, {}));
   }
   for (const ast::PatternPart& part : parts) {
     for (const auto& step : part.element.chain) {

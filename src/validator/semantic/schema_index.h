@@ -13,6 +13,7 @@
 
 #include "schema.h"
 #include "validator/semantic/bytes.h"
+#include "validator/semantic/quoted_name.h"
 
 namespace tovrel::validator {
 
@@ -28,11 +29,12 @@ class SchemaIndex {
 
   explicit SchemaIndex(const Schema& schema);
 
-  // nullptr when not declared.
-  const Owner* node(std::string_view label) const { return owner(kLabels, label); }
-  const Owner* rel(std::string_view type) const { return owner(kTypes, type); }
+  // nullptr when not declared. Names are taken as a query writes them: a
+  // quoted name is looked up without its backticks.
+  const Owner* node(std::string_view label) const { return owner(kLabels, bare_name(label)); }
+  const Owner* rel(std::string_view type) const { return owner(kTypes, bare_name(type)); }
   bool has_property(const Owner& owner, std::string_view key) const {
-    return find(owner.space, key) != nullptr;
+    return find(owner.space, bare_name(key)) != nullptr;
   }
 
   // Sorted by bytes, as the schema lists them.

@@ -31,13 +31,13 @@ void Scope::record_added(std::string_view var) {
   log_.push_back(Undo{Undo::Kind::Added, var, {}, {}, {}});
 }
 
-Scope::Entry& Scope::raw_add(std::string_view var) {
+Scope::Entry& Scope::raw_add(std::string_view var, bool record) {
   // Room for a typical query's variables at once rather than growing by doubling.
   if (entries_.capacity() == 0) entries_.reserve(8);
   Entry& e = entries_.emplace_back();
   e.name = var;
   if (entries_.size() >= kIndexFrom) index_last();
-  if (recording()) record_added(var);
+  if (record && recording()) record_added(var);
   return e;
 }
 
@@ -54,15 +54,18 @@ void Scope::raw_erase(std::size_t i) {
 }
 
 void Scope::bind_names(std::string_view var, std::span<const std::string> names) {
+  var = bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) {
-    raw_add(var).names.assign(names.begin(), names.end());
+    Entry& e = raw_add(var);
+    for (const std::string& n : names) e.names.push_back(bare_name(n));
     return;
   }
   Entry& e = entries_[i];
   bool recorded = false;
-  for (const std::string& n : names) {
-    if (std::find(e.names.begin(), e.names.end(), std::string_view(n)) != e.names.end()) continue;
+  for (const std::string& written : names) {
+    const std::string_view n = bare_name(written);
+    if (std::find(e.names.begin(), e.names.end(), n) != e.names.end()) continue;
     if (!recorded) {
       record_changed(e);
       recorded = true;
@@ -72,6 +75,7 @@ void Scope::bind_names(std::string_view var, std::span<const std::string> names)
 }
 
 void Scope::bind_plain(std::string_view var) {
+  var = bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) {
     raw_add(var);
@@ -82,6 +86,7 @@ void Scope::bind_plain(std::string_view var) {
 }
 
 void Scope::bind_copy(std::string_view var, std::span<const std::string_view> names) {
+  var = bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) {
     raw_add(var).names.assign(names.begin(), names.end());
@@ -92,12 +97,62 @@ void Scope::bind_copy(std::string_view var, std::span<const std::string_view> na
 }
 
 bool Scope::bind_local(std::string_view var) {
+  var = bare_name(var);
   if (index_of(var) != npos) return false;
   raw_add(var);
   return true;
 }
 
+Scope::Shadowed Scope::shadow(std::string_view var) {
+  var = bare_name(var);
+  const std::size_t i = index_of(var);
+  if (i == npos) {
+    raw_add(var, false);
+    return Shadowed{var, true, {}};
+  }
+  Shadowed s{var, false, std::move(entries_[i].names)};
+  entries_[i].names.clear();
+  return s;
+}
+
+void Scope::unshadow(Shadowed&& shadowed) {
+  const std::size_t i = index_of(shadowed.name);
+  if (i == npos) return;
+  if (shadowed.added) {
+    raw_erase(i);
+  } else {
+    entries_[i].names = std::move(shadowed.names);
+  }
+}
+
+void Scope::overlay(Scope& over) {
+  for (Entry& e : over.entries_) {
+    const std::size_t i = index_of(e.name);
+    e.overlaid = i != npos;
+    if (e.overlaid) {
+      std::swap(entries_[i].names, e.names);
+    } else {
+      raw_add(e.name, false).names = e.names;
+    }
+  }
+}
+
+void Scope::remove_overlay(Scope& over) {
+  for (auto it = over.entries_.rbegin(); it != over.entries_.rend(); ++it) {
+    const std::size_t i = index_of(it->name);
+    if (i == npos) continue;
+    if (it->overlaid) {
+      // `over` held the hidden names; its own come back from the scope.
+      std::swap(entries_[i].names, it->names);
+    } else {
+      raw_erase(i);
+    }
+    it->overlaid = false;
+  }
+}
+
 void Scope::erase(std::string_view var) {
+  var = bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) return;
   if (recording()) {
@@ -153,13 +208,6 @@ void Scope::release(std::size_t mark) {
   (void)mark;
   if (open_ > 0) --open_;
   if (open_ == 0) log_.clear();
-}
-
-bool Scope::replaced_since(std::size_t mark) const {
-  for (std::size_t i = mark; i < log_.size(); ++i) {
-    if (log_[i].kind == Undo::Kind::Replaced) return true;
-  }
-  return false;
 }
 
 }  // namespace tovrel::validator

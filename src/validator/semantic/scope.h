@@ -3,7 +3,8 @@
 // or relationship types known for it.
 //
 // Names are views into the syntax tree being validated, which outlives the
-// walk. Lookups never allocate: small scopes are searched linearly, and a
+// walk. A name is kept, and looked up, without the backticks that may quote
+// it, so `p` and p are one variable and `Person` is the label Person. Lookups never allocate: small scopes are searched linearly, and a
 // hash index is kept once a scope grows large (queries with thousands of
 // variables). The order of entries is not meaningful.
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "validator/semantic/bytes.h"
+#include "validator/semantic/quoted_name.h"
 
 namespace tovrel::validator {
 
@@ -87,13 +89,14 @@ class Scope {
   struct Entry {
     std::string_view name;
     NameList names;  // labels or types, in order first seen
+    bool overlaid = false;  // see overlay(): the name was bound before
   };
 
   const Entry* find(std::string_view name) const {
-    std::size_t i = index_of(name);
+    std::size_t i = index_of(bare_name(name));
     return i == npos ? nullptr : &entries_[i];
   }
-  bool contains(std::string_view name) const { return index_of(name) != npos; }
+  bool contains(std::string_view name) const { return index_of(bare_name(name)) != npos; }
 
   // Binds a node or relationship variable: a new variable gets the names as
   // written (duplicates kept); a known one gets each name it lacks appended.
@@ -105,10 +108,44 @@ class Scope {
   // Binds a local variable unless it is bound already; true when it was added.
   bool bind_local(std::string_view var);
   void erase(std::string_view var);
+
+  // A local variable of a comprehension or quantifier, bound with no names
+  // while its inner expressions are checked. An outer binding of the same
+  // name is hidden meanwhile: its names are put aside, and come back with
+  // unshadow(). Shadowing and unshadowing cancel out, so they are not
+  // recorded for checkpoints.
+  struct Shadowed {
+    std::string_view name;
+    bool added;      // the name was not bound before
+    NameList names;  // otherwise, its names before
+  };
+  Shadowed shadow(std::string_view var);
+  void unshadow(Shadowed&& shadowed);
+
+  // Binds every entry of `over` on top of this scope, replacing an earlier
+  // binding of the same name, until remove_overlay(over) puts the scope
+  // back as it was. Meanwhile `over` holds what it hides and must not be
+  // read. Like shadowing, this is not recorded for checkpoints.
+  void overlay(Scope& over);
+  void remove_overlay(Scope& over);
   // Replaces every binding by those of `other`, which is left empty (and may
   // keep storage for reuse).
   void replace(Scope&& other);
   void clear() { replace(Scope()); }
+  // Exchanges everything, the record of changes included, with `other`.
+  void swap(Scope& other) noexcept {
+    entries_.swap(other.entries_);
+    index_.swap(other.index_);
+    log_.swap(other.log_);
+    std::swap(open_, other.open_);
+  }
+  // Empties the scope and drops its record, keeping its storage for reuse.
+  void reset() {
+    entries_.clear();
+    index_.clear();
+    log_.clear();
+    open_ = 0;
+  }
 
   std::size_t size() const { return entries_.size(); }
   std::span<const Entry> entries() const { return entries_; }
@@ -123,8 +160,6 @@ class Scope {
   // Closes the checkpoint `mark` and keeps its changes (an enclosing
   // checkpoint can still undo them).
   void release(std::size_t mark);
-  // Whether the scope was replaced as a whole since `mark`.
-  bool replaced_since(std::size_t mark) const;
 
  private:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -153,7 +188,7 @@ class Scope {
     return npos;
   }
   std::size_t indexed_position(std::string_view name) const;
-  Entry& raw_add(std::string_view var);
+  Entry& raw_add(std::string_view var, bool record = true);
   void index_last();  // adds the last entry to the index, building it at the threshold
   void record_added(std::string_view var);
   void raw_erase(std::size_t i);
