@@ -294,7 +294,7 @@ ExprMap ExprMap::from_entries(std::vector<MapEntry> entries) {
     bool unique = true;
     for (std::size_t i = 1; i < entries.size() && unique; ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (entries[j].key == entries[i].key) {
+        if (entries[j].key.text == entries[i].key.text) {
           unique = false;
           break;
         }
@@ -313,7 +313,7 @@ ExprMap ExprMap::from_entries(std::vector<MapEntry> entries) {
   std::vector<std::size_t> slot_of(entries.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto [it, inserted] = index.try_emplace(entries[i].key, i);
+    auto [it, inserted] = index.try_emplace(entries[i].key.text, i);
     if (inserted) {
       slot_of[i] = kept++;
     } else {
@@ -329,9 +329,10 @@ ExprMap ExprMap::from_entries(std::vector<MapEntry> entries) {
   return out;
 }
 
-void ExprMap::insert_or_assign(std::string key, Expr value) {
+void ExprMap::insert_or_assign(Name key, Expr value) {
   for (MapEntry& e : entries_) {
-    if (e.key == key) {
+    if (e.key.text == key.text) {
+      e.key.range = key.range;
       e.value = std::move(value);
       return;
     }
@@ -341,7 +342,7 @@ void ExprMap::insert_or_assign(std::string key, Expr value) {
 
 const Expr* ExprMap::find(std::string_view key) const {
   for (const MapEntry& e : entries_) {
-    if (e.key == key) return &e.value;
+    if (e.key.text == key) return &e.value;
   }
   return nullptr;
 }

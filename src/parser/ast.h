@@ -3,7 +3,10 @@
 //
 // Every node owns its children; there is no sharing, no back reference and no
 // reference into the query text. Texts are owned copies of the query's
-// characters exactly as written. Enumerations are a struct holding a
+// characters exactly as written. The labels, relationship types and property
+// keys written in the query are `Name`s, which also hold where the name stands
+// in the text, so that a correction can rewrite exactly that place.
+// Enumerations are a struct holding a
 // std::variant named `node` whose alternatives are nested structs in the
 // declared order, so `node.index()` is the variant's ordinal.
 //
@@ -24,7 +27,17 @@
 #include <variant>
 #include <vector>
 
+#include "parser/source_range.h"
+
 namespace tovrel::ast {
+
+// A label, relationship type or property key as written, backticks kept, and
+// the bytes it covers in the query text, backticks included. A name put
+// together by hand rather than read from a text has an empty range.
+struct Name {
+  std::string text;
+  SourceRange range;
+};
 
 struct Expr;
 struct PatternElement;
@@ -181,8 +194,9 @@ class ExprMap {
   // earlier one with the same key.
   static ExprMap from_entries(std::vector<MapEntry> entries);
 
-  // Inserts or replaces the value for `key`.
-  void insert_or_assign(std::string key, Expr value);
+  // Inserts or replaces the value for `key` (the key then stands where the
+  // later one was written).
+  void insert_or_assign(Name key, Expr value);
   // The value for `key`, or null.
   const Expr* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -242,7 +256,7 @@ struct Expr {
   struct Variable { std::string name; };
   struct Property {
     Box<Expr> object;
-    std::string key;
+    Name key;
   };
   struct Subscript {
     Box<Expr> object;
@@ -363,7 +377,7 @@ struct Expr {
 static_assert(std::variant_size_v<Expr::Node> == kExprKindCount);
 
 struct MapEntry {
-  std::string key;  // as written, backticks kept
+  Name key;  // as written, backticks kept
   Expr value;
 };
 
@@ -389,7 +403,7 @@ struct MapOrParam {
 
 struct NodePattern {
   std::optional<std::string> variable;
-  std::vector<std::string> labels;  // without colons, duplicates kept
+  std::vector<Name> labels;  // without colons, duplicates kept
   std::optional<MapOrParam> properties;
 };
 
@@ -402,7 +416,7 @@ struct HopRange {
 
 struct RelationshipPattern {
   std::optional<std::string> variable;
-  std::vector<std::string> types;
+  std::vector<Name> types;
   std::optional<MapOrParam> properties;
   std::optional<HopRange> range;  // absent for a single hop
   Direction direction = Direction::Undirected;
@@ -473,7 +487,7 @@ struct YieldItem {
 // A property path: a variable and one or more keys (n.address.city).
 struct PropertyExpr {
   std::string variable;
-  std::vector<std::string> keys;
+  std::vector<Name> keys;
 };
 
 struct SetItem {
@@ -491,7 +505,7 @@ struct SetItem {
   };
   struct Labels {
     std::string variable;
-    std::vector<std::string> labels;
+    std::vector<Name> labels;
   };
   std::variant<Property, Assign, AddAssign, Labels> node;
 };
@@ -499,7 +513,7 @@ struct SetItem {
 struct RemoveItem {
   struct Labels {
     std::string variable;
-    std::vector<std::string> labels;
+    std::vector<Name> labels;
   };
   struct Property {
     PropertyExpr target;

@@ -83,8 +83,8 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
   // Few keys and many keys take different paths; both keep one entry per key.
   for (std::size_t n : {3u, 40u}) {
     std::vector<ast::MapEntry> written;
-    for (std::size_t i = 0; i < n; ++i) written.push_back({"k" + std::to_string(i % 3), num(int(i))});
-    written.push_back({"`k0`", num(-1)});
+    for (std::size_t i = 0; i < n; ++i) written.push_back({{"k" + std::to_string(i % 3)}, num(int(i))});
+    written.push_back({{"`k0`"}, num(-1)});
     const ast::ExprMap m = ast::ExprMap::from_entries(std::move(written));
     ASSERT_EQ(m.size(), 4u) << n;
     for (std::size_t r = 0; r < 3; ++r) {
@@ -98,8 +98,8 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
     EXPECT_EQ(m.find("k9"), nullptr);
   }
   ast::ExprMap m;
-  m.insert_or_assign("a", num(1));
-  m.insert_or_assign("a", num(2));
+  m.insert_or_assign({"a"}, num(1));
+  m.insert_or_assign({"a"}, num(2));
   EXPECT_EQ(m.size(), 1u);
   EXPECT_EQ(m.find("a")->as<Expr::Integer>().value, 2);
 }

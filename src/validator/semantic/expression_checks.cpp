@@ -217,27 +217,27 @@ void SemanticValidator::validate_function_call(const Expr::FunctionCall& call) {
 }
 
 void SemanticValidator::validate_property_access(std::string_view variable,
-                                                 std::span<const std::string> keys) {
+                                                 std::span<const ast::Name> keys) {
   const Scope::Entry* entry = scope_.find(variable);
   if (!entry) return;  // reported as unbound by the variable check
   // Recording findings never changes the scope, so the entry stays valid.
   for (std::string_view name : entry->names) {
     if (const SchemaIndex::Owner* node = index_.node(name)) {
-      for (const std::string& key : keys) {
-        if (index_.has_property(*node, key)) continue;
-        NameFix fix = property_fix(key, index_.properties(*node));
+      for (const ast::Name& key : keys) {
+        if (index_.has_property(*node, key.text)) continue;
+        NameFix fix = property_fix(key.text, index_.properties(*node));
         push_error(DiagnosticCode::UnknownNodePropertyOnVar,
                    format_message(DiagnosticCode::UnknownNodePropertyOnVar,
-                                  {key, variable, name, fix.suffix()}),
+                                  {key.text, variable, name, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     } else if (const SchemaIndex::Owner* rel = index_.rel(name)) {
-      for (const std::string& key : keys) {
-        if (index_.has_property(*rel, key)) continue;
-        NameFix fix = property_fix(key, index_.properties(*rel));
+      for (const ast::Name& key : keys) {
+        if (index_.has_property(*rel, key.text)) continue;
+        NameFix fix = property_fix(key.text, index_.properties(*rel));
         push_error(DiagnosticCode::UnknownRelPropertyOnVar,
                    format_message(DiagnosticCode::UnknownRelPropertyOnVar,
-                                  {key, variable, name, fix.suffix()}),
+                                  {key.text, variable, name, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     }

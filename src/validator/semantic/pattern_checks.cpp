@@ -47,34 +47,35 @@ void SemanticValidator::validate_element(const ast::PatternElement& element) {
 }
 
 void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
-  for (const std::string& label : node.labels) {
-    if (index_.node(label)) continue;
-    NameFix fix = label_fix(label, index_.node_labels());
+  for (const ast::Name& label : node.labels) {
+    if (index_.node(label.text)) continue;
+    NameFix fix = label_fix(label.text, index_.node_labels());
     push_error(DiagnosticCode::UnknownNodeLabel,
-               format_message(DiagnosticCode::UnknownNodeLabel, {label, fix.suffix()}),
+               format_message(DiagnosticCode::UnknownNodeLabel, {label.text, fix.suffix()}),
                std::move(fix.suggestion));
   }
   const ast::ExprMap* map = inline_map(node.properties);
   if (!map || node.labels.empty()) return;
   for (const ast::MapEntry& entry : *map) {
-    for (const std::string& label : node.labels) {
-      const SchemaIndex::Owner* owner = index_.node(label);
+    for (const ast::Name& label : node.labels) {
+      const SchemaIndex::Owner* owner = index_.node(label.text);
       // Unknown labels were reported above.
-      if (!owner || index_.has_property(*owner, entry.key)) continue;
-      NameFix fix = property_fix(entry.key, index_.properties(*owner));
+      if (!owner || index_.has_property(*owner, entry.key.text)) continue;
+      NameFix fix = property_fix(entry.key.text, index_.properties(*owner));
       push_error(DiagnosticCode::UnknownNodeProperty,
                  format_message(DiagnosticCode::UnknownNodeProperty,
-                                {entry.key, label, fix.suffix()}),
+                                {entry.key.text, label.text, fix.suffix()}),
                  std::move(fix.suggestion));
     }
   }
 }
 
 void SemanticValidator::validate_rel_pattern_with_endpoints(
-    const ast::RelationshipPattern& relationship, std::span<const std::string> before,
-    std::span<const std::string> after) {
+    const ast::RelationshipPattern& relationship, std::span<const ast::Name> before,
+    std::span<const ast::Name> after) {
   const ast::ExprMap* map = inline_map(relationship.properties);
-  for (const std::string& type : relationship.types) {
+  for (const ast::Name& written : relationship.types) {
+    const std::string& type = written.text;
     const SchemaIndex::Owner* owner = index_.rel(type);
     if (!owner) {
       NameFix fix = label_fix(type, index_.rel_types());
@@ -86,11 +87,11 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     const RelationshipDef* def = owner->rel;
     if (map) {
       for (const ast::MapEntry& entry : *map) {
-        if (index_.has_property(*owner, entry.key)) continue;
-        NameFix fix = property_fix(entry.key, index_.properties(*owner));
+        if (index_.has_property(*owner, entry.key.text)) continue;
+        NameFix fix = property_fix(entry.key.text, index_.properties(*owner));
         push_error(DiagnosticCode::UnknownRelProperty,
                    format_message(DiagnosticCode::UnknownRelProperty,
-                                  {entry.key, type, fix.suffix()}),
+                                  {entry.key.text, type, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     }
@@ -110,23 +111,23 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
   }
 }
 
-void SemanticValidator::check_endpoint_label(std::span<const std::string> labels,
+void SemanticValidator::check_endpoint_label(std::span<const ast::Name> labels,
                                              std::string_view expected, std::string_view role,
                                              std::string_view type) {
   if (labels.empty()) return;
-  for (const std::string& l : labels) {
-    if (bytes::equal(l, expected)) return;
+  for (const ast::Name& l : labels) {
+    if (bytes::equal(l.text, expected)) return;
   }
   if (!index_.has_nodes()) return;
-  const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](const std::string& l) {
-    return index_.node(l) != nullptr;
+  const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](const ast::Name& l) {
+    return index_.node(l.text) != nullptr;
   });
   if (!any_declared) return;  // undeclared labels are reported as such
   std::string list;
-  for (const std::string& l : labels) {
+  for (const ast::Name& l : labels) {
     if (!list.empty()) list += ", ";
     list += ':';
-    list += l;
+    list += l.text;
   }
   push_error(DiagnosticCode::WrongEndpointLabel,
              format_message(DiagnosticCode::WrongEndpointLabel, {type, role, expected, list}),

@@ -53,21 +53,22 @@ void Scope::raw_erase(std::size_t i) {
   if (entries_.size() < kIndexFrom) index_.clear();
 }
 
-void Scope::bind_names(std::string_view var, std::span<const std::string> names) {
+void Scope::bind_names(std::string_view var, std::span<const ast::Name> names) {
   std::size_t i = index_of(var);
   if (i == npos) {
-    raw_add(var).names.assign(names.begin(), names.end());
+    NameList& added = raw_add(var).names;
+    for (const ast::Name& n : names) added.push_back(n.text);
     return;
   }
   Entry& e = entries_[i];
   bool recorded = false;
-  for (const std::string& n : names) {
-    if (std::find(e.names.begin(), e.names.end(), std::string_view(n)) != e.names.end()) continue;
+  for (const ast::Name& n : names) {
+    if (std::find(e.names.begin(), e.names.end(), std::string_view(n.text)) != e.names.end()) continue;
     if (!recorded) {
       record_changed(e);
       recorded = true;
     }
-    e.names.push_back(n);
+    e.names.push_back(n.text);
   }
 }
 

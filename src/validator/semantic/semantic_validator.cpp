@@ -200,11 +200,11 @@ void SemanticValidator::validate_call_subquery(const ast::RegularQuery& query) {
 }
 
 void SemanticValidator::check_set_remove_labels(DiagnosticCode code,
-                                                std::span<const std::string> labels) {
-  for (const std::string& label : labels) {
-    if (index_.node(label)) continue;
-    NameFix fix = label_fix(label, index_.node_labels());
-    push_error(code, format_message(code, {label, fix.suffix()}), std::move(fix.suggestion));
+                                                std::span<const ast::Name> labels) {
+  for (const ast::Name& label : labels) {
+    if (index_.node(label.text)) continue;
+    NameFix fix = label_fix(label.text, index_.node_labels());
+    push_error(code, format_message(code, {label.text, fix.suffix()}), std::move(fix.suggestion));
   }
 }
 

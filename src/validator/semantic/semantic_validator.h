@@ -62,13 +62,13 @@ class SemanticValidator {
   void validate_updating_clause(const ast::UpdatingClause& clause);
   void validate_set_item(const ast::SetItem& item);
   void validate_remove_item(const ast::RemoveItem& item);
-  void check_set_remove_labels(DiagnosticCode code, std::span<const std::string> labels);
+  void check_set_remove_labels(DiagnosticCode code, std::span<const ast::Name> labels);
   void check_aggregate_context(const ast::Expr& expression, std::string_view context);
 
   // Expression checks.
   void validate_expr(const ast::Expr& expression);
   void validate_function_call(const ast::Expr::FunctionCall& call);
-  void validate_property_access(std::string_view variable, std::span<const std::string> keys);
+  void validate_property_access(std::string_view variable, std::span<const ast::Name> keys);
   void validate_pagination_expr(const ast::Expr& expression, std::string_view clause);
   void check_alias_uniqueness(std::span<const ast::ReturnItem> items);
   void validate_pattern_comprehension(const ast::Expr::PatternComprehension& comprehension);
@@ -80,9 +80,9 @@ class SemanticValidator {
   void validate_element(const ast::PatternElement& element);
   void validate_node_pattern(const ast::NodePattern& node);
   void validate_rel_pattern_with_endpoints(const ast::RelationshipPattern& relationship,
-                                           std::span<const std::string> before,
-                                           std::span<const std::string> after);
-  void check_endpoint_label(std::span<const std::string> labels, std::string_view expected,
+                                           std::span<const ast::Name> before,
+                                           std::span<const ast::Name> after);
+  void check_endpoint_label(std::span<const ast::Name> labels, std::string_view expected,
                             std::string_view role, std::string_view type);
   void check_match_complexity(const ast::ReadingClause::Match& match);
   void check_cartesian_product(std::span<const ast::PatternPart> parts);
