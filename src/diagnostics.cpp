@@ -369,16 +369,21 @@ NameFix::NameFix(char sigil, std::string_view best, Suggestion s) : suggestion(s
   small_size_ = size;
 }
 
-NameFix label_fix(std::string_view word, std::span<const std::string_view> candidates) {
+NameFix label_fix(std::string_view word, SourceRange where, std::span<const std::string_view> candidates) {
   auto best = closest_match(word, candidates);
   if (!best) return {};
-  return NameFix(':', *best, make_label_suggestion(word, *best));
+  Suggestion s = make_label_suggestion(word, *best);
+  s.range = where;
+  return NameFix(':', *best, std::move(s));
 }
 
-NameFix property_fix(std::string_view word, std::span<const std::string_view> candidates) {
+NameFix property_fix(std::string_view word, SourceRange where,
+                     std::span<const std::string_view> candidates) {
   auto best = closest_match(word, candidates);
   if (!best) return {};
-  return NameFix('.', *best, make_property_suggestion(word, *best));
+  Suggestion s = make_property_suggestion(word, *best);
+  s.range = where;
+  return NameFix('.', *best, std::move(s));
 }
 
 }  // namespace tovrel

@@ -225,7 +225,7 @@ void SemanticValidator::validate_property_access(std::string_view variable,
     if (const SchemaIndex::Owner* node = index_.node(name)) {
       for (const ast::Name& key : keys) {
         if (index_.has_property(*node, key.text)) continue;
-        NameFix fix = property_fix(key.text, index_.properties(*node));
+        NameFix fix = property_fix(key.text, key.range, index_.properties(*node));
         push_error(DiagnosticCode::UnknownNodePropertyOnVar,
                    format_message(DiagnosticCode::UnknownNodePropertyOnVar,
                                   {key.text, variable, name, fix.suffix()}),
@@ -234,7 +234,7 @@ void SemanticValidator::validate_property_access(std::string_view variable,
     } else if (const SchemaIndex::Owner* rel = index_.rel(name)) {
       for (const ast::Name& key : keys) {
         if (index_.has_property(*rel, key.text)) continue;
-        NameFix fix = property_fix(key.text, index_.properties(*rel));
+        NameFix fix = property_fix(key.text, key.range, index_.properties(*rel));
         push_error(DiagnosticCode::UnknownRelPropertyOnVar,
                    format_message(DiagnosticCode::UnknownRelPropertyOnVar,
                                   {key.text, variable, name, fix.suffix()}),

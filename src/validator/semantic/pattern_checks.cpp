@@ -49,7 +49,7 @@ void SemanticValidator::validate_element(const ast::PatternElement& element) {
 void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
   for (const ast::Name& label : node.labels) {
     if (index_.node(label.text)) continue;
-    NameFix fix = label_fix(label.text, index_.node_labels());
+    NameFix fix = label_fix(label.text, label.range, index_.node_labels());
     push_error(DiagnosticCode::UnknownNodeLabel,
                format_message(DiagnosticCode::UnknownNodeLabel, {label.text, fix.suffix()}),
                std::move(fix.suggestion));
@@ -61,7 +61,7 @@ void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
       const SchemaIndex::Owner* owner = index_.node(label.text);
       // Unknown labels were reported above.
       if (!owner || index_.has_property(*owner, entry.key.text)) continue;
-      NameFix fix = property_fix(entry.key.text, index_.properties(*owner));
+      NameFix fix = property_fix(entry.key.text, entry.key.range, index_.properties(*owner));
       push_error(DiagnosticCode::UnknownNodeProperty,
                  format_message(DiagnosticCode::UnknownNodeProperty,
                                 {entry.key.text, label.text, fix.suffix()}),
@@ -78,7 +78,7 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     const std::string& type = written.text;
     const SchemaIndex::Owner* owner = index_.rel(type);
     if (!owner) {
-      NameFix fix = label_fix(type, index_.rel_types());
+      NameFix fix = label_fix(type, written.range, index_.rel_types());
       push_error(DiagnosticCode::UnknownRelType,
                  format_message(DiagnosticCode::UnknownRelType, {type, fix.suffix()}),
                  std::move(fix.suggestion));
@@ -88,7 +88,7 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     if (map) {
       for (const ast::MapEntry& entry : *map) {
         if (index_.has_property(*owner, entry.key.text)) continue;
-        NameFix fix = property_fix(entry.key.text, index_.properties(*owner));
+        NameFix fix = property_fix(entry.key.text, entry.key.range, index_.properties(*owner));
         push_error(DiagnosticCode::UnknownRelProperty,
                    format_message(DiagnosticCode::UnknownRelProperty,
                                   {entry.key.text, type, fix.suffix()}),

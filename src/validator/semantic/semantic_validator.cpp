@@ -203,7 +203,7 @@ void SemanticValidator::check_set_remove_labels(DiagnosticCode code,
                                                 std::span<const ast::Name> labels) {
   for (const ast::Name& label : labels) {
     if (index_.node(label.text)) continue;
-    NameFix fix = label_fix(label.text, index_.node_labels());
+    NameFix fix = label_fix(label.text, label.range, index_.node_labels());
     push_error(code, format_message(code, {label.text, fix.suffix()}), std::move(fix.suggestion));
   }
 }
