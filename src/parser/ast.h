@@ -33,7 +33,8 @@ namespace tovrel::ast {
 
 // A label, relationship type or property key as written, backticks kept, and
 // the bytes it covers in the query text, backticks included. A name put
-// together by hand rather than read from a text has an empty range.
+// together by hand rather than read from a text has an empty range, and so
+// has a map key written more than once (see ExprMap).
 struct Name {
   std::string text;
   SourceRange range;
@@ -194,8 +195,8 @@ class ExprMap {
   // earlier one with the same key.
   static ExprMap from_entries(std::vector<MapEntry> entries);
 
-  // Inserts or replaces the value for `key` (the key then stands where the
-  // later one was written).
+  // Inserts or replaces the value for `key`. A key written twice stands in
+  // no one place, so a replaced key's range is left empty.
   void insert_or_assign(Name key, Expr value);
   // The value for `key`, or null.
   const Expr* find(std::string_view key) const;

@@ -127,6 +127,11 @@ TEST(ValidatePipeline, CorrectedNamesKeepOrGainBackticks) {
   for (const Case& c : cases) {
     EXPECT_EQ(v.validate(c.query).fixed_query, c.fixed) << c.query;
   }
+  // One finding about a key written twice in a map cannot correct both
+  // places.
+  EXPECT_FALSE(v.validate("MATCH (n:Person {nme: 1, nme: 2}) RETURN n").fixed_query);
+  EXPECT_EQ(v.validate("MATCH (n:Person {nme: 1, age: 2}) RETURN n").fixed_query,
+            "MATCH (n:Person {name: 1, age: 2}) RETURN n");
   // A schema name that holds a backtick cannot be written into a query.
   Schema odd = movie_schema();
   odd.nodes["Per`son"] = {};
