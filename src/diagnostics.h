@@ -57,8 +57,9 @@ constexpr std::string_view severity_text(Severity s) {
 // order. Missing values leave the placeholder empty; extra values are ignored.
 std::string format_message(DiagnosticCode code, std::initializer_list<std::string_view> values);
 
-// A replacement for a misspelt name: `original` is the text to replace in the
-// query (":Persn" for a label or type, "nme" for a property).
+// A replacement for a misspelt name: `original` is the misspelt text (":Persn"
+// for a label or type, "nme" for a property), `replacement` the text to put
+// in its place, and `range` where the name stands in the query.
 struct Suggestion {
   std::string original;
   std::string replacement;
