@@ -108,8 +108,8 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
     EXPECT_EQ(m.find("k9"), nullptr);
   }
   ast::ExprMap m;
-  m.insert_or_assign({"a"}, num(1));
-  m.insert_or_assign({"a"}, num(2));
+  m.insert_or_assign({"a", {}}, num(1));
+  m.insert_or_assign({"a", {}}, num(2));
   EXPECT_EQ(m.size(), 1u);
   EXPECT_EQ(m.find("a")->as<Expr::Integer>().value, 2);
 }
@@ -121,7 +121,7 @@ TEST(SyntaxTree, LongChainsCopyAndReleaseOnASmallStack) {
     Expr sum = var("a");
     for (int i = 0; i < kLength; ++i) sum = Expr::binary(ExprKind::Add, std::move(sum), num(i));
     Expr path = var("n");
-    for (int i = 0; i < kLength; ++i) path = Expr(Expr::Property{std::move(path), "k"});
+    for (int i = 0; i < kLength; ++i) path = Expr(Expr::Property{std::move(path), {"k", {}}});
     Expr nots = var("x");
     for (int i = 0; i < kLength; ++i) nots = Expr::unary(ExprKind::Not, std::move(nots));
     // A right-leaning chain through subscripts and slices too.

@@ -1393,8 +1393,8 @@ TEST(DirectReader, TheRenderingKeepsEveryBitAndByte) {
   named.parts.emplace_back().element.start.variable.emplace();
   EXPECT_NE(TreeDump::of(bare), TreeDump::of(named));
   ast::Pattern typed = bare, labelled = bare;
-  typed.parts[0].element.chain.emplace_back().relationship.types = {{"A|B"}};
-  labelled.parts[0].element.chain.emplace_back().relationship.types = {{"A"}, {"B"}};
+  typed.parts[0].element.chain.emplace_back().relationship.types = {{"A|B", {}}};
+  labelled.parts[0].element.chain.emplace_back().relationship.types = {{"A", {}}, {"B", {}}};
   EXPECT_NE(TreeDump::of(typed), TreeDump::of(labelled));
 }
 

@@ -119,7 +119,7 @@ TEST(FixedQuery, IsAbsentWhenAReplacementCannotBePlaced) {
   run({
       // No range recorded, a range outside the text or an empty one.
       {"MATCH (n:Persn) RETURN n",
-       {{DiagnosticCode::UnknownNodeLabel, Severity::Error, "m", Suggestion{":Persn", ":Person", "d"}, std::nullopt}},
+       {{DiagnosticCode::UnknownNodeLabel, Severity::Error, "m", Suggestion{":Persn", ":Person", "d", std::nullopt}, std::nullopt}},
        std::nullopt},
       {"RETURN n.nme", {property({9, 13}, "nme", "name")}, std::nullopt},
       {"RETURN n.nme", {property({9, 9}, "nme", "name")}, std::nullopt},

@@ -18,7 +18,7 @@ SV names_of(const Scope& s, std::string_view var) {
 }  // namespace
 
 TEST(Scope, BindingRules) {
-  std::vector<Name> aa = {{"A"}, {"A"}}, ab = {{"A"}, {"B"}}, c = {{"C"}};
+  std::vector<Name> aa = {{"A", {}}, {"A", {}}}, ab = {{"A", {}}, {"B", {}}}, c = {{"C", {}}};
   Scope s;
   s.bind_names("n", aa);
   EXPECT_EQ(names_of(s, "n"), (SV{"A", "A"}));  // first binding keeps duplicates
@@ -43,7 +43,7 @@ TEST(Scope, LargeScopesStayConsistentAcrossTheIndexThreshold) {
   // Names must outlive the scope: they are views.
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("v" + std::to_string(i));
-  std::vector<Name> label = {{"L"}};
+  std::vector<Name> label = {{"L", {}}};
   Scope s;
   for (int i = 0; i < 200; ++i) s.bind_names(names[i], label);
   EXPECT_EQ(s.size(), 200u);
@@ -82,7 +82,7 @@ std::vector<std::string> picture(const Scope& s) {
 TEST(Scope, RollbackRestoresEveryKindOfChange) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) names.push_back("v" + std::to_string(i));
-  std::vector<Name> a = {{"A"}}, b = {{"B"}};
+  std::vector<Name> a = {{"A", {}}}, b = {{"B", {}}};
   for (int start : {3, 30}) {  // below and above the hash index threshold
     Scope s;
     for (int i = 0; i < start; ++i) s.bind_names(names[i], a);
