@@ -6,9 +6,10 @@
 // characters exactly as written. The labels, relationship types and property
 // keys written in the query are `Name`s, which also hold where the name stands
 // in the text, so that a correction can rewrite exactly that place.
-// Enumerations are a struct holding a
-// std::variant named `node` whose alternatives are nested structs in the
-// declared order, so `node.index()` is the variant's ordinal.
+//
+// Enumerations are a struct holding a std::variant named `node` whose
+// alternatives are nested structs in the declared order, so `node.index()` is
+// the variant's ordinal.
 //
 // Recursive children are held by `Box<T>`, an owning pointer with deep copy.
 // Expression boxes are copied and released without recursion along chains of

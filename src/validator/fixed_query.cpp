@@ -1,6 +1,7 @@
 #include "validator/fixed_query.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "parser/reserved_words.h"
@@ -12,8 +13,8 @@ namespace {
 // One place of the query and the name to write there.
 struct Edit {
   SourceRange range;
-  std::string_view name;    // the suggested name, without a colon
-  std::uint32_t order;      // the diagnostic's place, to keep sorting stable
+  std::string_view name;  // the suggested name, without a colon
+  std::uint32_t order;    // the place of its finding, to keep sorting stable
 };
 
 // The misspelt and the suggested name of a suggestion: label and type
