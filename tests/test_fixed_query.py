@@ -152,9 +152,14 @@ def without_suffix(message):
     return message.split(", did you mean", 1)[0]
 
 
+def generated_bases():
+    return [b for b in BASES if b[1] is BASES[0][1]]
+
+
 def test_the_bases_hold_names_to_misspell():
-    assert len(BASES) > 60
-    assert all(spots(q, n) for q, _, n in BASES[:40])
+    # Both sources take part, and every generated query has a name to misspell.
+    assert generated_bases() and len(generated_bases()) < len(BASES)
+    assert all(spots(q, n) for q, _, n in generated_bases())
 
 
 @settings(max_examples=400, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -204,7 +209,7 @@ def test_one_name_misspelt_in_a_generated_query_is_always_corrected(data):
     # Generated queries give every name one label or type, so one misspelt
     # name always has one place and one replacement: a corrected query must
     # come whenever every error has a suggestion.
-    query, validator, names = data.draw(st.sampled_from([b for b in BASES if b[1] is BASES[0][1]]))
+    query, validator, names = data.draw(st.sampled_from(generated_bases()))
     places = spots(query, names)
     b, e = data.draw(st.sampled_from(places))
     text = query[:b] + misspell(query[b:e], *data.draw(edits)) + query[e:]
