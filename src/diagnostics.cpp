@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/unicode.h"
+#include "validator/semantic/quoted_name.h"
 
 namespace tovrel {
 
@@ -347,14 +348,14 @@ std::string property_suffix(std::string_view word, std::span<const std::string_v
 
 std::optional<Suggestion> label_suggestion(std::string_view word,
                                            std::span<const std::string_view> candidates) {
-  auto best = closest_match(word, candidates);
+  auto best = closest_match(validator::bare_name(word), candidates);
   if (!best) return std::nullopt;
   return make_label_suggestion(word, *best);
 }
 
 std::optional<Suggestion> property_suggestion(std::string_view word,
                                               std::span<const std::string_view> candidates) {
-  auto best = closest_match(word, candidates);
+  auto best = closest_match(validator::bare_name(word), candidates);
   if (!best) return std::nullopt;
   return make_property_suggestion(word, *best);
 }
@@ -369,16 +370,22 @@ NameFix::NameFix(char sigil, std::string_view best, Suggestion s) : suggestion(s
   small_size_ = size;
 }
 
-NameFix label_fix(std::string_view word, std::span<const std::string_view> candidates) {
-  auto best = closest_match(word, candidates);
+// A quoted name is matched by the text between its backticks.
+NameFix label_fix(std::string_view word, SourceRange where, std::span<const std::string_view> candidates) {
+  auto best = closest_match(validator::bare_name(word), candidates);
   if (!best) return {};
-  return NameFix(':', *best, make_label_suggestion(word, *best));
+  Suggestion s = make_label_suggestion(word, *best);
+  s.range = where;
+  return NameFix(':', *best, std::move(s));
 }
 
-NameFix property_fix(std::string_view word, std::span<const std::string_view> candidates) {
-  auto best = closest_match(word, candidates);
+NameFix property_fix(std::string_view word, SourceRange where,
+                     std::span<const std::string_view> candidates) {
+  auto best = closest_match(validator::bare_name(word), candidates);
   if (!best) return {};
-  return NameFix('.', *best, make_property_suggestion(word, *best));
+  Suggestion s = make_property_suggestion(word, *best);
+  s.range = where;
+  return NameFix('.', *best, std::move(s));
 }
 
 }  // namespace tovrel

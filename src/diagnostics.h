@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "parser/source_range.h"
+
 namespace tovrel {
 
 enum class Severity : std::uint8_t { Error, Warning };
@@ -55,13 +57,24 @@ constexpr std::string_view severity_text(Severity s) {
 // order. Missing values leave the placeholder empty; extra values are ignored.
 std::string format_message(DiagnosticCode code, std::initializer_list<std::string_view> values);
 
-// A replacement for a misspelt name: `original` is the text to replace in the
-// query (":Persn" for a label or type, "nme" for a property).
+// A replacement for a misspelt name: `original` is the misspelt text (":Persn"
+// for a label or type, "nme" for a property), `replacement` the text to put
+// in its place, and `range` where the name stands in the query.
 struct Suggestion {
   std::string original;
   std::string replacement;
   std::string description;
+  // Where the misspelt name stands in the query text, backticks included;
+  // absent for a suggestion not made about a name read from a text.
+  std::optional<SourceRange> range;
 };
+
+// Whether the findings of `code` are about a label or relationship type,
+// whose suggestions write a colon before the names.
+constexpr bool names_label_or_type(DiagnosticCode code) {
+  return code == DiagnosticCode::UnknownNodeLabel || code == DiagnosticCode::UnknownNodeLabelInSet ||
+         code == DiagnosticCode::UnknownNodeLabelInRemove || code == DiagnosticCode::UnknownRelType;
+}
 
 struct Position {
   std::uint32_t line = 0;    // 1-based
@@ -114,7 +127,10 @@ class NameFix {
   std::size_t small_size_ = 0;
   std::string large_;  // a suffix too long for small_
 };
-NameFix label_fix(std::string_view word, std::span<const std::string_view> candidates);
-NameFix property_fix(std::string_view word, std::span<const std::string_view> candidates);
+// `where` is the range of the misspelt name in the query; the suggestion
+// records it.
+NameFix label_fix(std::string_view word, SourceRange where, std::span<const std::string_view> candidates);
+NameFix property_fix(std::string_view word, SourceRange where,
+                     std::span<const std::string_view> candidates);
 
 }  // namespace tovrel

@@ -36,18 +36,18 @@ void collect_node_props(const NodePattern& node, Sinks s) {
   const auto* map = std::get_if<MapOrParam::Map>(&node.properties->node);
   if (!map) return;
   for (const MapEntry& entry : map->entries) {
-    s.keys->insert(entry.key);
+    s.keys->insert(entry.key.text);
     NameSet labels, types;  // names inside the value do not count
     collect_expr(entry.value, Sinks{&labels, &types, s.keys});
   }
 }
 
 void collect_pattern_element(const PatternElement& e, Sinks s) {
-  s.labels->insert(e.start.labels.begin(), e.start.labels.end());
+  for (const ast::Name& label : e.start.labels) s.labels->insert(label.text);
   collect_node_props(e.start, s);
   for (const auto& step : e.chain) {
-    s.types->insert(step.relationship.types.begin(), step.relationship.types.end());
-    s.labels->insert(step.node.labels.begin(), step.node.labels.end());
+    for (const ast::Name& type : step.relationship.types) s.types->insert(type.text);
+    for (const ast::Name& label : step.node.labels) s.labels->insert(label.text);
     collect_node_props(step.node, s);
   }
 }
@@ -131,7 +131,7 @@ void collect_expr(const Expr& root, Sinks s) {
         [&](const auto& n) {
           using N = std::decay_t<decltype(n)>;
           if constexpr (std::is_same_v<N, Expr::Property>) {
-            s.keys->insert(n.key);
+            s.keys->insert(n.key.text);
             push(*n.object);
           } else if constexpr (std::is_same_v<N, Expr::List>) {
             for (auto it = n.items.rbegin(); it != n.items.rend(); ++it) push(*it);

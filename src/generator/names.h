@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "parser/reserved_words.h"
+
 namespace tovrel::generator {
 
-// True when `name` can stand as a bare name in a query: letters, digits and
-// underscores, not starting with a digit, and not a reserved word.
-bool is_plain_name(std::string_view name);
+// Whether a name can stand bare (the parser's rule).
+using parser::is_plain_name;
 
 // Appends `name` as it must be written: bare when it is plain, otherwise
 // between backticks. A name that holds a backtick cannot be written in either

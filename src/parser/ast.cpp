@@ -294,7 +294,7 @@ ExprMap ExprMap::from_entries(std::vector<MapEntry> entries) {
     bool unique = true;
     for (std::size_t i = 1; i < entries.size() && unique; ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (entries[j].key == entries[i].key) {
+        if (entries[j].key.text == entries[i].key.text) {
           unique = false;
           break;
         }
@@ -311,27 +311,34 @@ ExprMap ExprMap::from_entries(std::vector<MapEntry> entries) {
   std::unordered_map<std::string_view, std::size_t> index;
   index.reserve(entries.size());
   std::vector<std::size_t> slot_of(entries.size());
+  std::vector<bool> repeated(entries.size());  // by slot
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto [it, inserted] = index.try_emplace(entries[i].key, i);
+    auto [it, inserted] = index.try_emplace(entries[i].key.text, i);
     if (inserted) {
       slot_of[i] = kept++;
     } else {
       slot_of[i] = slot_of[it->second];
+      repeated[slot_of[i]] = true;
       it->second = i;  // the later value wins
     }
   }
-  // Each key keeps the place of its first occurrence and its last value.
+  // Each key keeps the place of its first occurrence and its last value; a
+  // key written more than once stands in no one place.
   std::vector<std::size_t> last_of_slot(kept);
   for (const auto& [key, i] : index) last_of_slot[slot_of[i]] = i;
   out.entries_.reserve(kept);
-  for (std::size_t s = 0; s < kept; ++s) out.entries_.push_back(std::move(entries[last_of_slot[s]]));
+  for (std::size_t s = 0; s < kept; ++s) {
+    out.entries_.push_back(std::move(entries[last_of_slot[s]]));
+    if (repeated[s]) out.entries_.back().key.range = SourceRange{};
+  }
   return out;
 }
 
-void ExprMap::insert_or_assign(std::string key, Expr value) {
+void ExprMap::insert_or_assign(Name key, Expr value) {
   for (MapEntry& e : entries_) {
-    if (e.key == key) {
+    if (e.key.text == key.text) {
+      e.key.range = SourceRange{};
       e.value = std::move(value);
       return;
     }
@@ -341,7 +348,7 @@ void ExprMap::insert_or_assign(std::string key, Expr value) {
 
 const Expr* ExprMap::find(std::string_view key) const {
   for (const MapEntry& e : entries_) {
-    if (e.key == key) return &e.value;
+    if (e.key.text == key) return &e.value;
   }
   return nullptr;
 }

@@ -3,9 +3,13 @@
 //
 // Every node owns its children; there is no sharing, no back reference and no
 // reference into the query text. Texts are owned copies of the query's
-// characters exactly as written. Enumerations are a struct holding a
-// std::variant named `node` whose alternatives are nested structs in the
-// declared order, so `node.index()` is the variant's ordinal.
+// characters exactly as written. The labels, relationship types and property
+// keys written in the query are `Name`s, which also hold where the name stands
+// in the text, so that a correction can rewrite exactly that place.
+//
+// Enumerations are a struct holding a std::variant named `node` whose
+// alternatives are nested structs in the declared order, so `node.index()` is
+// the variant's ordinal.
 //
 // Recursive children are held by `Box<T>`, an owning pointer with deep copy.
 // Expression boxes are copied and released without recursion along chains of
@@ -24,7 +28,18 @@
 #include <variant>
 #include <vector>
 
+#include "parser/source_range.h"
+
 namespace tovrel::ast {
+
+// A label, relationship type or property key as written, backticks kept, and
+// the bytes it covers in the query text, backticks included. A name put
+// together by hand rather than read from a text has an empty range, and so
+// has a map key written more than once (see ExprMap).
+struct Name {
+  std::string text;
+  SourceRange range;
+};
 
 struct Expr;
 struct PatternElement;
@@ -181,8 +196,9 @@ class ExprMap {
   // earlier one with the same key.
   static ExprMap from_entries(std::vector<MapEntry> entries);
 
-  // Inserts or replaces the value for `key`.
-  void insert_or_assign(std::string key, Expr value);
+  // Inserts or replaces the value for `key`. A key written twice stands in
+  // no one place, so a replaced key's range is left empty.
+  void insert_or_assign(Name key, Expr value);
   // The value for `key`, or null.
   const Expr* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -242,7 +258,7 @@ struct Expr {
   struct Variable { std::string name; };
   struct Property {
     Box<Expr> object;
-    std::string key;
+    Name key;
   };
   struct Subscript {
     Box<Expr> object;
@@ -363,7 +379,7 @@ struct Expr {
 static_assert(std::variant_size_v<Expr::Node> == kExprKindCount);
 
 struct MapEntry {
-  std::string key;  // as written, backticks kept
+  Name key;  // as written, backticks kept
   Expr value;
 };
 
@@ -389,7 +405,7 @@ struct MapOrParam {
 
 struct NodePattern {
   std::optional<std::string> variable;
-  std::vector<std::string> labels;  // without colons, duplicates kept
+  std::vector<Name> labels;  // without colons, duplicates kept
   std::optional<MapOrParam> properties;
 };
 
@@ -402,7 +418,7 @@ struct HopRange {
 
 struct RelationshipPattern {
   std::optional<std::string> variable;
-  std::vector<std::string> types;
+  std::vector<Name> types;
   std::optional<MapOrParam> properties;
   std::optional<HopRange> range;  // absent for a single hop
   Direction direction = Direction::Undirected;
@@ -473,7 +489,7 @@ struct YieldItem {
 // A property path: a variable and one or more keys (n.address.city).
 struct PropertyExpr {
   std::string variable;
-  std::vector<std::string> keys;
+  std::vector<Name> keys;
 };
 
 struct SetItem {
@@ -491,7 +507,7 @@ struct SetItem {
   };
   struct Labels {
     std::string variable;
-    std::vector<std::string> labels;
+    std::vector<Name> labels;
   };
   std::variant<Property, Assign, AddAssign, Labels> node;
 };
@@ -499,7 +515,7 @@ struct SetItem {
 struct RemoveItem {
   struct Labels {
     std::string variable;
-    std::vector<std::string> labels;
+    std::vector<Name> labels;
   };
   struct Property {
     PropertyExpr target;

@@ -215,6 +215,13 @@ class Reader {
     take(w);
     return true;
   }
+  // A label, relationship type or property key, with where it stands (`out`
+  // is empty, so its text is just the word read).
+  bool name(ast::Name& out) {
+    if (!name(out.text)) return false;
+    out.range = SourceRange{static_cast<std::uint32_t>(p_ - out.text.size()), static_cast<std::uint32_t>(p_)};
+    return true;
+  }
   bool grow() { return ++nodes_ <= kMaxNodes; }
   // An optional keyword: `found` tells whether the word here is `key` (upper
   // case `upper_word`), which is then consumed; false when the word only
@@ -237,8 +244,8 @@ class Reader {
   bool single_query(ast::SingleQuery& out);
   bool updating_clause(std::uint64_t first, ast::UpdatingClause& out);
   bool set_items(std::vector<ast::SetItem>& items);
-  bool label_list(std::vector<std::string>& out);
-  bool property_keys(std::vector<std::string>& out);
+  bool label_list(std::vector<ast::Name>& out);
+  bool property_keys(std::vector<ast::Name>& out);
   bool match_clause(ast::ReadingClause& out);
   // An optional WHERE and its condition.
   bool where(std::optional<Expr>& out);
@@ -441,7 +448,7 @@ bool Reader::set_items(std::vector<ast::SetItem>& items) {
 }
 
 // At ":": one label or more.
-bool Reader::label_list(std::vector<std::string>& out) {
+bool Reader::label_list(std::vector<ast::Name>& out) {
   while (eat(':')) {
     if (!name(out.emplace_back())) return false;
   }
@@ -449,7 +456,7 @@ bool Reader::label_list(std::vector<std::string>& out) {
 }
 
 // At ".": the keys of a property path.
-bool Reader::property_keys(std::vector<std::string>& out) {
+bool Reader::property_keys(std::vector<ast::Name>& out) {
   if (peek() != '.') return false;
   while (peek() == '.') {
     ++p_;
@@ -776,11 +783,13 @@ bool Reader::postfix(Expr& out) {
       ++p_;
       const Word key = word();
       if (key.text.empty() || is_reserved(key) || !grow()) return false;
+      const auto at = static_cast<std::uint32_t>(p_);
       take(key);
       Box<Expr> object(std::move(out));
       Expr::Property& p = out.node.emplace<Expr::Property>();
       p.object = std::move(object);
-      p.key.assign(key.text);
+      p.key.text.assign(key.text);
+      p.key.range = SourceRange{at, static_cast<std::uint32_t>(p_)};
     } else if (c == 'I' || c == 'i') {
       // IS NULL and IS NOT NULL: the words with blanks between them, nothing
       // else.

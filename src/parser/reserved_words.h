@@ -1,7 +1,7 @@
 #pragma once
 // The reserved words of the grammar's keyword rule, in the order it tries
 // them (upper case), and which names they reserve. A bare name may not be a
-// reserved name.
+// reserved name; is_plain_name() says which names may stand bare.
 
 #include <array>
 #include <cstddef>
@@ -47,6 +47,18 @@ constexpr bool is_reserved_name(std::string_view name) {
         reserves_names(i))
       return true;
   return false;
+}
+
+// True when `name` can stand as a bare name in a query: letters, digits and
+// underscores, not starting with a digit, and not a reserved name. Any other
+// name must be written between backticks.
+constexpr bool is_plain_name(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (char c : name) {
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  }
+  return !is_reserved_name(name);
 }
 
 }  // namespace tovrel::parser

@@ -1,99 +1,99 @@
 #include "validator/fixed_query.h"
 
 #include <algorithm>
-#include <functional>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
+
+#include "parser/reserved_words.h"
 
 namespace tovrel::validator {
 
 namespace {
 
-struct Pair {
-  std::string_view original;
-  std::string_view replacement;
-  bool operator==(const Pair&) const = default;
+// One place of the query and the name to write there.
+struct Edit {
+  SourceRange range;
+  std::string_view name;  // the suggested name, without a colon
+  std::uint32_t order;    // the place of its finding, to keep sorting stable
 };
 
-struct PairHash {
-  std::size_t operator()(const Pair& p) const noexcept {
-    std::size_t h = std::hash<std::string_view>{}(p.original);
-    return h ^ (std::hash<std::string_view>{}(p.replacement) + 0x9e3779b97f4a7c15ULL + (h << 6) +
-                (h >> 2));
-  }
-};
+// The misspelt and the suggested name of a suggestion: label and type
+// suggestions write a colon before both.
+std::string_view bare(DiagnosticCode code, std::string_view text) {
+  if (names_label_or_type(code) && !text.empty() && text.front() == ':') text.remove_prefix(1);
+  return text;
+}
 
-// `text` with every non-overlapping occurrence of `from` replaced, scanning
-// left to right from `hit`, the first one, written into `out`.
-void replace_all(std::string_view text, std::string& out, std::size_t hit, std::string_view from,
-                 std::string_view to) {
-  out.clear();
-  out.reserve(text.size() + to.size());
-  std::size_t pos = 0;
-  do {
-    out.append(text.substr(pos, hit - pos));
-    out += to;
-    pos = hit + from.size();
-    hit = text.find(from, pos);
-  } while (hit != std::string_view::npos);
-  out.append(text.substr(pos));
+bool backticked(std::string_view written) {
+  return written.size() >= 2 && written.front() == '`' && written.back() == '`';
+}
+
+// Whether the text at a suggestion's range is the name it is about: as
+// written, or the text between the backticks it was written in.
+bool holds(std::string_view written, std::string_view word) {
+  return written == word || (backticked(written) && written.substr(1, written.size() - 2) == word);
 }
 
 }  // namespace
 
 std::optional<std::string> build_fixed_query(std::string_view query,
                                              std::span<const ValidationDiagnostic> diagnostics) {
-  // A handful of pairs (the usual case) is deduplicated by a linear search
-  // and ordered by insertion; more go through a hash set and a merge sort.
-  constexpr std::size_t kFew = 16;
-  std::vector<Pair> pairs;
-  std::unordered_set<Pair, PairHash> seen;
+  std::vector<Edit> edits;
   bool any_error = false;
   for (const ValidationDiagnostic& d : diagnostics) {
     if (d.severity != Severity::Error) continue;
     any_error = true;
     if (!d.suggestion) return std::nullopt;
-    Pair p{d.suggestion->original, d.suggestion->replacement};
-    if (seen.empty() && pairs.size() < kFew) {
-      if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
-      continue;
-    }
-    if (seen.empty()) seen.insert(pairs.begin(), pairs.end());
-    if (seen.insert(p).second) pairs.push_back(p);
+    const Suggestion& s = *d.suggestion;
+    if (!s.range || s.range->begin >= s.range->end || s.range->end > query.size()) return std::nullopt;
+    const std::string_view written = query.substr(s.range->begin, s.range->end - s.range->begin);
+    if (!holds(written, bare(d.code, s.original))) return std::nullopt;
+    if (edits.empty()) edits.reserve(diagnostics.size());
+    edits.push_back(Edit{*s.range, bare(d.code, s.replacement), static_cast<std::uint32_t>(edits.size())});
   }
   if (!any_error) return std::nullopt;
-  const auto longer = [](const Pair& a, const Pair& b) {
-    return a.original.size() > b.original.size();
-  };
-  if (pairs.size() <= kFew) {
-    // Insertion sort: stable, and no buffer to allocate.
-    for (std::size_t i = 1; i < pairs.size(); ++i) {
-      const Pair p = pairs[i];
-      std::size_t j = i;
-      for (; j > 0 && longer(p, pairs[j - 1]); --j) pairs[j] = pairs[j - 1];
-      pairs[j] = p;
+
+  // In text order; findings about one place (a property checked against
+  // several labels) must agree on its replacement, and places never overlap.
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+    return a.range.begin != b.range.begin ? a.range.begin < b.range.begin : a.order < b.order;
+  });
+  std::size_t kept = 0;
+  std::size_t size = query.size();
+  for (const Edit& e : edits) {
+    if (kept > 0 && edits[kept - 1].range == e.range) {
+      if (edits[kept - 1].name != e.name) return std::nullopt;
+      continue;
     }
-  } else {
-    std::stable_sort(pairs.begin(), pairs.end(), longer);
+    if (kept > 0 && edits[kept - 1].range.end > e.range.begin) return std::nullopt;
+    if (e.name.find('`') != std::string_view::npos) return std::nullopt;
+    edits[kept++] = e;
+    size += e.name.size() + 2;
   }
-  // The text so far is the query itself until the first replacement, then
-  // `text`; each replacement is written into the other buffer and swapped in.
-  std::string text, scratch;
-  std::string_view current = query;
-  bool replaced = false;
-  for (const Pair& p : pairs) {
-    // An empty original would match between every pair of bytes; it names
-    // nothing to replace.
-    if (p.original.empty()) continue;
-    const std::size_t hit = current.find(p.original);
-    if (hit == std::string_view::npos) continue;
-    replace_all(current, scratch, hit, p.original, p.replacement);
-    text.swap(scratch);
-    current = text;
-    replaced = true;
+  edits.resize(kept);
+
+  // Written from the start onwards: the same text as replacing each place
+  // from the end of the query backwards, in one pass.
+  std::string out;
+  out.reserve(size);
+  std::size_t at = 0;
+  for (const Edit& e : edits) {
+    const std::string_view written = query.substr(e.range.begin, e.range.end - e.range.begin);
+    out.append(query.substr(at, e.range.begin - at));
+    const std::size_t from = out.size();
+    if (written.front() == '`' || !parser::is_plain_name(e.name)) {
+      out += '`';
+      out += e.name;
+      out += '`';
+    } else {
+      out += e.name;
+    }
+    // A replacement that writes what stands there already fixes nothing.
+    if (std::string_view(out).substr(from) == written) return std::nullopt;
+    at = e.range.end;
   }
-  if (!replaced) return std::string(query);
-  return text;
+  out.append(query.substr(at));
+  return out;
 }
 
 }  // namespace tovrel::validator

@@ -11,8 +11,17 @@
 namespace tovrel::validator {
 
 // Absent when no diagnostic is an error or some error has no suggestion.
-// Otherwise every distinct (original, replacement) pair is applied to
-// `query` as plain text substitution, longest original first.
+// Otherwise `query` with the misspelt name of every error replaced where it
+// stands (the range its suggestion records), each place once, and nothing
+// else changed: not another occurrence of the name, nor anything inside a
+// string or a comment. A replacement is written between backticks when the
+// name it replaces was, or when it cannot stand bare.
+//
+// Absent as well when any replacement cannot be placed: a suggestion without
+// a range, a range that does not hold the misspelt name, two different
+// replacements for one place, a suggested name that holds a backtick (no
+// query can write it), or one that would leave the text as it is. So a
+// corrected query is never the query unchanged.
 std::optional<std::string> build_fixed_query(std::string_view query,
                                              std::span<const ValidationDiagnostic> diagnostics);
 

@@ -2,7 +2,8 @@
 // The direct reader against the grammar and the builder on one text, for the
 // native tests and the fuzz harness. Whenever the direct reader returns a
 // tree, the grammar must accept the text and the builder must make an equal
-// tree (equal renderings, every field included).
+// tree (equal renderings, every field included, and every label, type and
+// key standing at the same place in the text).
 
 #include <optional>
 #include <string>
@@ -80,15 +81,16 @@ inline DirectComparison compare_direct(std::string_view text) {
   std::optional<ast::CypherQuery> direct = parser::parse_direct(text);
   if (!direct) return c;
   c.direct = true;
-  c.direct_dump = TreeDump::of(*direct);
+  constexpr auto kRanges = TreeDump::Ranges::Shown;
+  c.direct_dump = TreeDump::of(*direct, kRanges);
   {
     const ast::CypherQuery copy = *direct;
-    c.copy_equal = TreeDump::of(copy) == c.direct_dump;
+    c.copy_equal = TreeDump::of(copy, kRanges) == c.direct_dump;
   }
   std::optional<ast::CypherQuery> grammar = parse_by_grammar(text);
   if (grammar) {
     c.grammar = true;
-    c.grammar_dump = TreeDump::of(*grammar);
+    c.grammar_dump = TreeDump::of(*grammar, kRanges);
   } else {
     auto tree = parser::CypherParser::parse(parser::Rule::cypher, text);
     if (!tree.ok()) {

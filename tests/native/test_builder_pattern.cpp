@@ -15,6 +15,7 @@
 namespace {
 
 using tovrel::ast::CypherQuery;
+using tovrel::testing::texts_of;
 using tovrel::ast::Direction;
 using tovrel::ast::Pattern;
 using tovrel::parser::Rule;
@@ -130,12 +131,12 @@ TEST(PatternBuilder, HopRanges) {
 TEST(PatternBuilder, TypesLabelsAndVariables) {
   Pattern p = match_pattern("(a)-[r:A|B]->(b), (c)-[:A|:B|C]-(d:X:Y:X)");
   ASSERT_EQ(p.parts.size(), 2u);
-  EXPECT_EQ(first_rel(p).types, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(texts_of(first_rel(p).types), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(first_rel(p).variable, "r");
   const auto& second = p.parts[1].element;
-  EXPECT_EQ(second.chain.at(0).relationship.types, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(texts_of(second.chain.at(0).relationship.types), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_FALSE(second.chain[0].relationship.variable.has_value());
-  EXPECT_EQ(second.chain[0].node.labels, (std::vector<std::string>{"X", "Y", "X"}));
+  EXPECT_EQ(texts_of(second.chain[0].node.labels), (std::vector<std::string>{"X", "Y", "X"}));
   EXPECT_EQ(second.start.variable, "c");
   EXPECT_FALSE(p.parts[1].variable.has_value());
 

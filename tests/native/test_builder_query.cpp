@@ -7,6 +7,7 @@
 #include <string>
 
 #include "parser/builder/builder.h"
+#include "test_builder_query_dump.h"
 #include "test_builder_query_tree.h"
 
 namespace tovrel {
@@ -272,7 +273,7 @@ TEST(ClauseBuilder, LabelAndPropertyItemsFromNodeTexts) {
     ASSERT_EQ(items->size(), 1u);
     const auto& labels = std::get<ast::SetItem::Labels>((*items)[0].node);
     EXPECT_EQ(labels.variable, "n");
-    EXPECT_EQ(labels.labels, (std::vector<std::string>{"Person", "Admin"}));
+    EXPECT_EQ(testing::texts_of(labels.labels), (std::vector<std::string>{"Person", "Admin"}));
   }
   // REMOVE `my var`:A, n.address.city  (as one remove_clause)
   {
@@ -298,10 +299,14 @@ TEST(ClauseBuilder, LabelAndPropertyItemsFromNodeTexts) {
     ASSERT_EQ(items.size(), 2u);
     const auto& labels = std::get<ast::RemoveItem::Labels>(items[0].node);
     EXPECT_EQ(labels.variable, "`my var`");
-    EXPECT_EQ(labels.labels, std::vector<std::string>{"A"});
+    EXPECT_EQ(testing::texts_of(labels.labels), std::vector<std::string>{"A"});
+    // Each name stands where its node of the rule tree stands.
+    EXPECT_EQ(labels.labels[0].range, (SourceRange{16, 17}));
     const auto& prop = std::get<ast::RemoveItem::Property>(items[1].node);
     EXPECT_EQ(prop.target.variable, "n");
-    EXPECT_EQ(prop.target.keys, (std::vector<std::string>{"address", "city"}));
+    EXPECT_EQ(testing::texts_of(prop.target.keys), (std::vector<std::string>{"address", "city"}));
+    EXPECT_EQ(prop.target.keys[0].range, (SourceRange{21, 28}));
+    EXPECT_EQ(prop.target.keys[1].range, (SourceRange{29, 33}));
   }
   // A REMOVE label item whose second child is not node_labels has no labels.
   {

@@ -83,10 +83,20 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
   // Few keys and many keys take different paths; both keep one entry per key.
   for (std::size_t n : {3u, 40u}) {
     std::vector<ast::MapEntry> written;
-    for (std::size_t i = 0; i < n; ++i) written.push_back({"k" + std::to_string(i % 3), num(int(i))});
-    written.push_back({"`k0`", num(-1)});
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::uint32_t>(10 * i);
+      written.push_back({{"k" + std::to_string(i % 3), {at, at + 2}}, num(int(i))});
+    }
+    written.push_back({{"`k0`", {1000, 1004}}, num(-1)});
     const ast::ExprMap m = ast::ExprMap::from_entries(std::move(written));
     ASSERT_EQ(m.size(), 4u) << n;
+    // A key written more than once stands in no one place; the others keep
+    // theirs.
+    for (const ast::MapEntry& e : m) {
+      const auto r = static_cast<std::uint32_t>(e.key.text.back() - '0');
+      const SourceRange once = e.key.text == "`k0`" ? SourceRange{1000, 1004} : SourceRange{10 * r, 10 * r + 2};
+      EXPECT_EQ(e.key.range, n == 3 || e.key.text == "`k0`" ? once : SourceRange{}) << e.key.text;
+    }
     for (std::size_t r = 0; r < 3; ++r) {
       const Expr* v = m.find("k" + std::to_string(r));
       ASSERT_NE(v, nullptr);
@@ -98,8 +108,8 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
     EXPECT_EQ(m.find("k9"), nullptr);
   }
   ast::ExprMap m;
-  m.insert_or_assign("a", num(1));
-  m.insert_or_assign("a", num(2));
+  m.insert_or_assign({"a", {}}, num(1));
+  m.insert_or_assign({"a", {}}, num(2));
   EXPECT_EQ(m.size(), 1u);
   EXPECT_EQ(m.find("a")->as<Expr::Integer>().value, 2);
 }
@@ -111,7 +121,7 @@ TEST(SyntaxTree, LongChainsCopyAndReleaseOnASmallStack) {
     Expr sum = var("a");
     for (int i = 0; i < kLength; ++i) sum = Expr::binary(ExprKind::Add, std::move(sum), num(i));
     Expr path = var("n");
-    for (int i = 0; i < kLength; ++i) path = Expr(Expr::Property{std::move(path), "k"});
+    for (int i = 0; i < kLength; ++i) path = Expr(Expr::Property{std::move(path), {"k", {}}});
     Expr nots = var("x");
     for (int i = 0; i < kLength; ++i) nots = Expr::unary(ExprKind::Not, std::move(nots));
     // A right-leaning chain through subscripts and slices too.

@@ -8,7 +8,9 @@
 // bit pattern), map entries come in iteration order, and texts keep every
 // byte: a backslash, the text's own delimiter and control bytes are escaped,
 // and a name that is neither a word nor a backticked name shows quoted, so
-// no text can pass for the structure around it.
+// no text can pass for the structure around it. Where labels, types and keys
+// stand in the text shows only when asked for (`Ranges::Shown`: `name@3-8`),
+// so expected renderings need not spell out offsets.
 
 #include <charconv>
 #include <cmath>
@@ -17,31 +19,52 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "parser/ast.h"
 
 namespace tovrel::testing {
 
+// The texts of names, for comparing a list of them with expected texts.
+inline std::vector<std::string> texts_of(const std::vector<ast::Name>& names) {
+  std::vector<std::string> out;
+  for (const ast::Name& n : names) out.push_back(n.text);
+  return out;
+}
+
 class TreeDump {
  public:
-  static std::string of(const ast::CypherQuery& q) {
-    TreeDump d;
+  enum class Ranges : bool { Hidden, Shown };
+
+  static std::string of(const ast::CypherQuery& q, Ranges r = Ranges::Hidden) {
+    TreeDump d(r);
     d.query(q);
     return d.out_;
   }
-  static std::string of(const ast::Expr& e) {
-    TreeDump d;
+  static std::string of(const ast::Expr& e, Ranges r = Ranges::Hidden) {
+    TreeDump d(r);
     d.expr(e);
     return d.out_;
   }
-  static std::string of(const ast::Pattern& p) {
-    TreeDump d;
+  static std::string of(const ast::Pattern& p, Ranges r = Ranges::Hidden) {
+    TreeDump d(r);
     d.pattern(p);
     return d.out_;
   }
 
  private:
+  explicit TreeDump(Ranges r) : ranges_(r == Ranges::Shown) {}
+
   std::string out_;
+  bool ranges_;
+
+  void range(SourceRange r) {
+    if (!ranges_) return;
+    out_ += '@';
+    out_ += std::to_string(r.begin);
+    out_ += '-';
+    out_ += std::to_string(r.end);
+  }
 
   void put(std::string_view s) { out_ += s; }
   // `s` byte for byte, with a backslash, `delimiter` (when not 0) and
@@ -97,6 +120,10 @@ class TreeDump {
       ++i;
     }
   }
+  void name(const ast::Name& n) {
+    name(n.text);
+    range(n.range);
+  }
   void name(std::string_view s, bool dotted = false) {
     if (is_plain_name(s, dotted)) {
       put(s);
@@ -126,6 +153,10 @@ class TreeDump {
   }
   void close() { out_ += ')'; }
   void sp() { out_ += ' '; }
+  void text(const ast::Name& n) {
+    text(n.text);
+    range(n.range);
+  }
   void text(std::string_view s) {
     out_ += '"';
     escaped(s, '"');

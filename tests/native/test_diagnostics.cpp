@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "diagnostics.h"
-#include "validator/fixed_query.h"
 #include "validator/semantic/functions.h"
 
 using namespace tovrel;
@@ -159,51 +158,6 @@ TEST(Suggestions, LabelAndPropertyForms) {
   EXPECT_EQ(label_suffix("Xyzzy", labels), "");
   EXPECT_FALSE(property_suggestion("zzzzzz", props));
   EXPECT_EQ(property_suffix("zzzzzz", props), "");
-}
-
-namespace {
-ValidationDiagnostic err(const char* original, const char* replacement) {
-  ValidationDiagnostic d{DiagnosticCode::UnknownNodeLabel, Severity::Error, "m", std::nullopt,
-                         std::nullopt};
-  if (original) d.suggestion = Suggestion{original, replacement, "d"};
-  return d;
-}
-ValidationDiagnostic warn() {
-  return {DiagnosticCode::UnlabeledFullScan, Severity::Warning, "w", std::nullopt, std::nullopt};
-}
-}  // namespace
-
-TEST(FixedQuery, AppliesPairsLongestFirstAndOnlyWhenAllErrorsFixable) {
-  using validator::build_fixed_query;
-  using D = std::vector<ValidationDiagnostic>;
-  struct Case { const char* query; D diags; std::optional<std::string> expected; };
-  const Case cases[] = {
-      {"MATCH (n) RETURN n", {}, std::nullopt},
-      {"MATCH (n) RETURN n", {warn()}, std::nullopt},
-      {"MATCH (a:Persn), (b:Persn)", {err(":Persn", ":Person"), err(":Persn", ":Person")},
-       "MATCH (a:Person), (b:Person)"},
-      {"MATCH (a:Persn) RETURN a", {err(":Persn", ":Person"), err(nullptr, nullptr)}, std::nullopt},
-      {"MATCH (a:Persn) RETURN a", {warn(), err(":Persn", ":Person"), warn()},
-       "MATCH (a:Person) RETURN a"},
-      // Plain text substitution: inside longer names and string literals too.
-      {"MATCH (n:P {nme: 'nme'}) RETURN n.nmeX", {err("nme", "name")},
-       "MATCH (n:P {name: 'name'}) RETURN n.nameX"},
-      // Longest original first, whatever the order of discovery.
-      {"MATCH (a:Persn {nm: 1}) RETURN a.nm", {err("nm", "name"), err(":Persn", ":Person")},
-       "MATCH (a:Person {name: 1}) RETURN a.name"},
-      // Shorter first would have broken the longer original ("ab" inside ":abc").
-      {"x:abc ab", {err("ab", "XY"), err(":abc", ":Q")}, "x:Q XY"},
-      // Same original, two replacements: the first wins, the second finds nothing.
-      {"n.nme", {err("nme", "name"), err("nme", "nmx")}, "n.name"},
-      // Non-overlapping, continuing after each replacement.
-      {"aaaa", {err("aa", "b")}, "bb"},
-      {"aaa", {err("aa", "a")}, "aa"},
-      // An original that is never found leaves the text unchanged.
-      {"RETURN 1", {err(":Nope", ":Yes")}, "RETURN 1"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(build_fixed_query(c.query, c.diags), c.expected) << c.query;
-  }
 }
 
 TEST(KnownFunctions, TableShapeAndCaseInsensitiveLookup) {

@@ -1220,8 +1220,10 @@ TEST(DirectReader, TheEntryPointsAnswerAsTheGrammarDoes) {
     const auto detailed = parser::parse_with_detail(t);
     bool same = plain.ok() == grammar.has_value() && detailed.ok() == grammar.has_value();
     if (same && grammar) {
-      const std::string expected = TreeDump::of(*grammar);
-      same = TreeDump::of(plain.value()) == expected && TreeDump::of(detailed.value()) == expected;
+      constexpr auto kRanges = TreeDump::Ranges::Shown;
+      const std::string expected = TreeDump::of(*grammar, kRanges);
+      same = TreeDump::of(plain.value(), kRanges) == expected &&
+             TreeDump::of(detailed.value(), kRanges) == expected;
     } else if (same) {
       same = plain.error().kind == CypherError::Kind::Parse && plain.error().message == message &&
              detailed.error().message == detail && detailed.error().position == position;
@@ -1261,6 +1263,62 @@ TEST(DirectReader, DeclinesWhatTheGrammarRefuses) {
   }
 }
 
+// The texts the ranges of a rendering cover, in the order the rendering
+// shows them (the texts below hold no name the rendering quotes).
+std::vector<std::string> ranged_texts(std::string_view text, const std::string& dump) {
+  std::vector<std::string> out;
+  for (std::size_t at = dump.find('@'); at != std::string::npos; at = dump.find('@', at + 1)) {
+    std::size_t dash = dump.find('-', at);
+    std::size_t end = dump.find_first_not_of("0123456789", dash + 1);
+    const std::size_t b = std::stoul(dump.substr(at + 1, dash - at - 1));
+    const std::size_t e = std::stoul(dump.substr(dash + 1, end - dash - 1));
+    out.push_back(b <= e && e <= text.size() ? std::string(text.substr(b, e - b)) : "<out of the text>");
+  }
+  return out;
+}
+
+// Every label, type and key stands where it is written, backticks included,
+// after multi-byte characters, across CR LF line ends and at the very end of
+// the text; the direct reader (where it reads the text) agrees.
+TEST(DirectReader, NamesStandWhereTheyAreWritten) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;  // in rendering order
+  };
+  const Case cases[] = {
+      {"MATCH (n:Person:`Movie Star`) RETURN n", {"Person", "`Movie Star`"}},
+      {"MATCH (a)-[r:ACTED_IN|:KNOWS|`x y`]->(b) RETURN a", {"ACTED_IN", "KNOWS", "`x y`"}},
+      {"MATCH (n {name: 'Tom'})-[:T {since: 1}]->() RETURN n", {"name", "T", "since"}},
+      {"RETURN 'é', \"ü\", n.k", {"k"}},
+      {"MATCH (n:`Ä`)\r\nWHERE n.x = '\r\n'\r\nRETURN n.`a b`.c", {"`Ä`", "x", "`a b`", "c"}},
+      {"MATCH (n) SET n.a.b = 1, n:L1:L2, n.`c` = {k: 2} REMOVE n:L3, n.d",
+       {"a", "b", "L1", "L2", "`c`", "k", "L3", "d"}},
+      {"MATCH (n) /* :X */ RETURN n.  `y`", {"`y`"}},
+      {"MATCH (n) RETURN n.k", {"k"}},
+      // A name of other letters is no name: nothing to place.
+      {"MATCH (n) RETURN n.é", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string& text = c.text;
+    const auto grammar = parse_by_grammar(text);
+    if (c.names.empty()) {
+      EXPECT_FALSE(grammar.has_value()) << visible(text);
+      continue;
+    }
+    ASSERT_TRUE(grammar.has_value()) << visible(text);
+    const std::string dump = TreeDump::of(*grammar, TreeDump::Ranges::Shown);
+    EXPECT_EQ(ranged_texts(text, dump), c.names) << visible(text) << "\n" << dump;
+    const DirectComparison d = compare_direct(text);
+    EXPECT_TRUE(d.holds()) << d.describe(text);
+  }
+  // A text the direct reader reads itself, with the name last.
+  const std::string last = "MATCH (n:A) RETURN n.k";
+  const auto direct = parser::parse_direct(last);
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_EQ(ranged_texts(last, TreeDump::of(*direct, TreeDump::Ranges::Shown)),
+            (std::vector<std::string>{"A", "k"}));
+}
+
 // The comparison itself must see every difference: trees that differ in one
 // field render differently.
 TEST(DirectReader, TheRenderingTellsTreesApart) {
@@ -1296,6 +1354,24 @@ TEST(DirectReader, TheRenderingTellsTreesApart) {
     ASSERT_TRUE(tb.has_value()) << b;
     EXPECT_NE(TreeDump::of(*ta), TreeDump::of(*tb)) << a << "  vs  " << b;
   }
+  // Trees that differ only in where a name stands render apart when the
+  // ranges are shown, and alike when they are not.
+  const std::pair<const char*, const char*> moved[] = {
+      {"MATCH (n:A) RETURN n", "MATCH (n: A) RETURN n"},
+      {"MATCH ()-[:T]->() RETURN 1", "MATCH ()-[: T]->() RETURN 1"},
+      {"RETURN n.k", "RETURN n. k"},
+      {"RETURN {k: 1}", "RETURN { k: 1}"},
+      {"MATCH (n) SET n.k = 1", "MATCH (n) SET n. k = 1"},
+  };
+  for (const auto& [a, b] : moved) {
+    const auto ta = parse_by_grammar(a);
+    const auto tb = parse_by_grammar(b);
+    ASSERT_TRUE(ta.has_value()) << a;
+    ASSERT_TRUE(tb.has_value()) << b;
+    EXPECT_EQ(TreeDump::of(*ta), TreeDump::of(*tb)) << a << "  vs  " << b;
+    EXPECT_NE(TreeDump::of(*ta, TreeDump::Ranges::Shown), TreeDump::of(*tb, TreeDump::Ranges::Shown))
+        << a << "  vs  " << b;
+  }
 }
 
 // Fields the parser rarely or never fills in this way still render apart:
@@ -1322,8 +1398,8 @@ TEST(DirectReader, TheRenderingKeepsEveryBitAndByte) {
   named.parts.emplace_back().element.start.variable.emplace();
   EXPECT_NE(TreeDump::of(bare), TreeDump::of(named));
   ast::Pattern typed = bare, labelled = bare;
-  typed.parts[0].element.chain.emplace_back().relationship.types = {"A|B"};
-  labelled.parts[0].element.chain.emplace_back().relationship.types = {"A", "B"};
+  typed.parts[0].element.chain.emplace_back().relationship.types = {{"A|B", {}}};
+  labelled.parts[0].element.chain.emplace_back().relationship.types = {{"A", {}}, {"B", {}}};
   EXPECT_NE(TreeDump::of(typed), TreeDump::of(labelled));
 }
 

@@ -1,5 +1,6 @@
-// The corrected query over generated suggestion lists, few and many: the
-// pairs must be deduplicated and ordered the same way whatever their number.
+// The corrected query from hand-made findings: each recorded place replaced
+// once and nothing else, backticks where they are needed, and no corrected
+// query at all when some replacement cannot be placed.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "diagnostics.h"
@@ -17,58 +17,184 @@ namespace {
 
 using tovrel::DiagnosticCode;
 using tovrel::Severity;
+using tovrel::SourceRange;
 using tovrel::Suggestion;
 using tovrel::ValidationDiagnostic;
+using tovrel::validator::build_fixed_query;
+using D = std::vector<ValidationDiagnostic>;
 
-// The rule spelt out: distinct pairs in order of discovery, stably sorted by
-// decreasing original length, each applied to the whole text left to right.
-std::string apply_pairs(std::string text, const std::vector<ValidationDiagnostic>& diags) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& d : diags) {
-    std::pair<std::string, std::string> p{d.suggestion->original, d.suggestion->replacement};
-    if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
-  }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    return a.first.size() > b.first.size();
+// The range of the `nth` occurrence of `written` in `query` (an empty range
+// past the text when there is none, which no finding may record).
+SourceRange at(std::string_view query, std::string_view written, int nth = 0) {
+  std::size_t p = query.find(written);
+  while (nth-- > 0 && p != std::string_view::npos) p = query.find(written, p + 1);
+  if (p == std::string_view::npos) return {0xffffffffu, 0xffffffffu};
+  return {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(p + written.size())};
+}
+
+// An unknown label `word` at `where`, suggesting `best`.
+ValidationDiagnostic label(SourceRange where, std::string word, std::string best) {
+  return {DiagnosticCode::UnknownNodeLabel, Severity::Error, "m",
+          Suggestion{":" + word, ":" + best, "d", where}, std::nullopt};
+}
+// An unknown property `word` at `where`, suggesting `best`.
+ValidationDiagnostic property(SourceRange where, std::string word, std::string best) {
+  return {DiagnosticCode::UnknownNodePropertyOnVar, Severity::Error, "m",
+          Suggestion{word, best, "d", where}, std::nullopt};
+}
+ValidationDiagnostic unfixable() {
+  return {DiagnosticCode::UnboundVariable, Severity::Error, "m", std::nullopt, std::nullopt};
+}
+ValidationDiagnostic warning() {
+  return {DiagnosticCode::UnlabeledFullScan, Severity::Warning, "w", std::nullopt, std::nullopt};
+}
+
+struct Case {
+  std::string query;
+  D diags;
+  std::optional<std::string> expected;
+};
+
+void run(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(build_fixed_query(c.query, c.diags), c.expected) << c.query;
+}
+
+TEST(FixedQuery, ReplacesEachRecordedPlaceOnceAndNothingElse) {
+  const std::string two = "MATCH (a:Persn), (b:Persn) RETURN a";
+  const std::string strings = "MATCH (n:P {nme: 'nme'}) WHERE n.nmeX = 1 /* nme */ RETURN n.nme";
+  const std::string crlf = "MATCH (n:Persn)\r\nWHERE n.x = 'é'\r\nRETURN n.nme";
+  const std::string alternatives = "MATCH (a)-[:ACTED_IN|KNOWZ]->(b) RETURN a";
+  run({
+      {"MATCH (n) RETURN n", {}, std::nullopt},
+      {"MATCH (n) RETURN n", {warning()}, std::nullopt},
+      // One finding per place; warnings do not count.
+      {two, {label(at(two, "Persn"), "Persn", "Person"), warning(), label(at(two, "Persn", 1), "Persn", "Person")},
+       "MATCH (a:Person), (b:Person) RETURN a"},
+      // Only the recorded place: not the other one, a string, a longer name
+      // or a comment.
+      {strings, {property(at(strings, "nme", 0), "nme", "name")},
+       "MATCH (n:P {name: 'nme'}) WHERE n.nmeX = 1 /* nme */ RETURN n.nme"},
+      {strings, {property(at(strings, "nme", 4), "nme", "name")},
+       "MATCH (n:P {nme: 'nme'}) WHERE n.nmeX = 1 /* nme */ RETURN n.name"},
+      // A name written without its colon, and one with blanks before it.
+      {alternatives, {label(at(alternatives, "KNOWZ"), "KNOWZ", "KNOWS")}, "MATCH (a)-[:ACTED_IN|KNOWS]->(b) RETURN a"},
+      {"MATCH (n: Persn) RETURN n", {label({10, 15}, "Persn", "Person")}, "MATCH (n: Person) RETURN n"},
+      // Findings in any order; the place at the very end of the text, after
+      // multi-byte characters and CR LF line ends.
+      {crlf, {property(at(crlf, "nme"), "nme", "name"), label(at(crlf, "Persn"), "Persn", "Person")},
+       "MATCH (n:Person)\r\nWHERE n.x = 'é'\r\nRETURN n.name"},
+      // Two findings about one place (a key checked against two labels) that
+      // agree replace it once; disagreeing ones cannot both be right.
+      {"RETURN n.nme", {property({9, 12}, "nme", "name"), property({9, 12}, "nme", "name")}, "RETURN n.name"},
+      {"RETURN n.nme", {property({9, 12}, "nme", "name"), property({9, 12}, "nme", "nae")}, std::nullopt},
+      // Every error must be fixable.
+      {"MATCH (a:Persn) RETURN b", {label({9, 14}, "Persn", "Person"), unfixable()}, std::nullopt},
   });
-  for (const auto& [from, to] : pairs) {
-    if (from.empty()) continue;
-    std::string out;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-      out.append(text, pos, hit - pos);
-      out += to;
-    }
-    out.append(text, pos);
-    text = out;
-  }
+}
+
+TEST(FixedQuery, WritesBackticksWhereTheNameNeedsThem) {
+  run({
+      // Backticked as written, whatever the replacement.
+      {"MATCH (n:`Persn`) RETURN n", {label({9, 16}, "Persn", "Person")}, "MATCH (n:`Person`) RETURN n"},
+      {"MATCH (n:`Persn`) RETURN n", {label({9, 16}, "`Persn`", "Person")}, "MATCH (n:`Person`) RETURN n"},
+      {"MATCH (n:`Movie Sta`) RETURN n", {label({9, 20}, "`Movie Sta`", "Movie Star")},
+       "MATCH (n:`Movie Star`) RETURN n"},
+      // Replacements that cannot stand bare: a blank, punctuation, a reserved
+      // word, a leading digit, other letters, nothing at all.
+      {"MATCH (n:Movie_Sta) RETURN n", {label({9, 18}, "Movie_Sta", "Movie Star")}, "MATCH (n:`Movie Star`) RETURN n"},
+      {"RETURN n.ab", {property({9, 11}, "ab", "a-b")}, "RETURN n.`a-b`"},
+      {"RETURN n.Mach", {property({9, 13}, "Mach", "Match")}, "RETURN n.`Match`"},
+      {"RETURN n.x1", {property({9, 11}, "x1", "1x")}, "RETURN n.`1x`"},
+      {"RETURN n.A", {property({9, 10}, "A", "Ä")}, "RETURN n.`Ä`"},
+      {"RETURN n.a", {property({9, 10}, "a", "")}, "RETURN n.``"},
+      // A word that only begins with a reserved one stands bare.
+      {"RETURN n.Ordr", {property({9, 13}, "Ordr", "Order")}, "RETURN n.Order"},
+      // A name holding a backtick cannot be written at all.
+      {"RETURN n.ab", {property({9, 11}, "ab", "a`b")}, std::nullopt},
+      {"RETURN n.ab, n.cd", {property({14, 16}, "cd", "cx"), property({9, 11}, "ab", "a`b")}, std::nullopt},
+  });
+}
+
+TEST(FixedQuery, IsAbsentWhenAReplacementCannotBePlaced) {
+  run({
+      // No range recorded, a range outside the text or an empty one.
+      {"MATCH (n:Persn) RETURN n",
+       {{DiagnosticCode::UnknownNodeLabel, Severity::Error, "m", Suggestion{":Persn", ":Person", "d", std::nullopt}, std::nullopt}},
+       std::nullopt},
+      {"RETURN n.nme", {property({9, 13}, "nme", "name")}, std::nullopt},
+      {"RETURN n.nme", {property({9, 9}, "nme", "name")}, std::nullopt},
+      // A range that does not hold the misspelt name.
+      {"RETURN n.nme", {property({8, 11}, "nme", "name")}, std::nullopt},
+      {"MATCH (n:Persn) RETURN n", {label({9, 14}, "Prsn", "Person")}, std::nullopt},
+      // Overlapping places.
+      {"RETURN n.abc", {property({9, 12}, "abc", "abd"), property({10, 12}, "bc", "bd")}, std::nullopt},
+      // A replacement that leaves the text as it was fixes nothing.
+      {"MATCH (n:`Person`) RETURN n", {label({9, 17}, "`Person`", "Person")}, std::nullopt},
+  });
+}
+
+// The text with each range replaced by its name, one range after the other
+// from the end of the text backwards.
+std::string replaced_from_the_end(std::string text, std::vector<std::pair<SourceRange, std::string>> edits) {
+  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.begin > b.first.begin; });
+  for (const auto& [r, name] : edits) text.replace(r.begin, r.end - r.begin, name);
   return text;
 }
 
-std::string word(std::mt19937& rng, std::size_t max_len) {
-  std::string s(1 + rng() % max_len, 'a');
-  for (char& c : s) c = "abc:"[rng() % 4];
-  return s;
+TEST(FixedQuery, AgreesWithReplacingFromTheEndBackwards) {
+  std::mt19937 rng(18);
+  const std::string pieces[] = {"(n:", "Abc", ")", " ", "\r\n", "é", "'x'", ".", "xyz", "`q r`", "_9"};
+  for (int round = 0; round < 400; ++round) {
+    // A text of words and other bytes, and names to replace chosen among its
+    // words, in any order.
+    std::string text;
+    std::vector<SourceRange> words;
+    for (int i = 0, n = 1 + static_cast<int>(rng() % 40); i < n; ++i) {
+      const std::string& p = pieces[rng() % std::size(pieces)];
+      if (p == "Abc" || p == "xyz" || p == "_9" || p == "`q r`") {
+        words.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(text.size() + p.size())});
+        text += p;
+        text += ' ';  // words never run together
+      } else {
+        text += p;
+      }
+    }
+    D diags;
+    std::vector<std::pair<SourceRange, std::string>> edits;
+    for (const SourceRange& w : words) {
+      if (rng() % 3 == 0) continue;
+      const std::string word = text.substr(w.begin, w.end - w.begin);
+      const std::string best = "N" + std::to_string(rng() % 1000);
+      diags.push_back(property(w, word, best));
+      edits.emplace_back(w, word.front() == '`' ? "`" + best + "`" : best);
+    }
+    std::shuffle(diags.begin(), diags.end(), rng);
+    const auto fixed = build_fixed_query(text, diags);
+    if (diags.empty()) {
+      EXPECT_FALSE(fixed);
+      continue;
+    }
+    EXPECT_EQ(fixed, replaced_from_the_end(text, edits)) << text;
+  }
+}
+
+TEST(FixedQuery, ThousandsOfPlacesInOneText) {
+  // Every place once, in one pass over the text (a replacement per place
+  // that moved the rest of the text each time would take quadratic time).
+  std::string query = "MATCH ", expected = "MATCH ";
+  D diags;
+  for (int i = 0; i < 20000; ++i) {
+    if (i > 0) {
+      query += ", ";
+      expected += ", ";
+    }
+    query += "(:Persn)";
+    expected += "(:Person)";
+    const auto b = static_cast<std::uint32_t>(query.size() - 6);
+    diags.push_back(label({b, b + 5}, "Persn", "Person"));
+  }
+  std::reverse(diags.begin(), diags.end());
+  EXPECT_EQ(build_fixed_query(query, diags), expected);
 }
 
 }  // namespace
-
-TEST(FixedQueryPairs, FewAndManyPairsGiveTheSameTextAsTheRule) {
-  std::mt19937 rng(7);
-  for (int round = 0; round < 600; ++round) {
-    // From one pair to well past the point where a hash set takes over,
-    // drawn from a small pool so that duplicates and equal lengths abound.
-    const std::size_t count = 1 + rng() % 60;
-    std::vector<std::pair<std::string, std::string>> pool;
-    for (std::size_t i = 0; i < 1 + rng() % 40; ++i) pool.emplace_back(word(rng, 4), word(rng, 3));
-    std::vector<ValidationDiagnostic> diags;
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto& [from, to] = pool[rng() % pool.size()];
-      diags.push_back({DiagnosticCode::UnknownNodeLabel, Severity::Error, "m",
-                       Suggestion{from, to, "d"}, std::nullopt});
-    }
-    const std::string query = word(rng, 80);
-    EXPECT_EQ(tovrel::validator::build_fixed_query(query, diags), apply_pairs(query, diags))
-        << query << " with " << count << " pairs";
-  }
-}

@@ -63,11 +63,25 @@ struct Case {
   std::optional<std::string> fixed = std::nullopt;
 };
 
+// A corrected query parses, and none of the findings it fixed comes back.
+inline void expect_corrected(const Tovrel& v, const ValidationResult& r, const std::string& query) {
+  if (!r.fixed_query) return;
+  const ValidationResult again = v.validate(*r.fixed_query);
+  EXPECT_TRUE(again.syntax_errors.empty()) << query << "\n -> " << *r.fixed_query;
+  for (const auto& fixed : r.diagnostics) {
+    if (fixed.severity != tovrel::Severity::Error) continue;
+    for (const auto& d : again.diagnostics) {
+      EXPECT_NE(d.message, fixed.message) << query << "\n -> " << *r.fixed_query;
+    }
+  }
+}
+
 inline void run_cases(const Tovrel& v, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     ValidationResult r = v.validate(c.query);
     EXPECT_EQ(findings(r), c.expected) << c.query;
     EXPECT_EQ(r.fixed_query, c.fixed) << c.query;
+    expect_corrected(v, r, c.query);
   }
 }
 

@@ -60,11 +60,11 @@ TEST(SemanticPatterns, LabelsTypesAndInlineProperties) {
       {"MATCH (:Person)-[r:ACTED_IN|DIRECTED {rol: 'x'}]->(:Movie) RETURN r",
        {"E302 Unknown property 'rol' for relationship type :ACTED_IN, did you mean .role? => role",
         "E302 Unknown property 'rol' for relationship type :DIRECTED"}},
-      // The replacement looks for the colon form, which a second alternative
-      // is not written in: the corrected query is then the query unchanged.
+      // A second alternative is written without a colon; it is corrected
+      // where it stands all the same.
       {"MATCH (:Person)-[r:ACTED_IN|DIRCTED]->(:Movie) RETURN r",
        {"E211 Unknown relationship type: :DIRCTED, did you mean :DIRECTED? => :DIRECTED"},
-       "MATCH (:Person)-[r:ACTED_IN|DIRCTED]->(:Movie) RETURN r"},
+       "MATCH (:Person)-[r:ACTED_IN|DIRECTED]->(:Movie) RETURN r"},
       // Untyped relationships are not checked.
       {"MATCH (:Movie)-[r {xyzzy: 1}]->(:Person) RETURN r", {}},
       // Findings follow the written chain: node, relationship, node.

@@ -6,6 +6,7 @@
 
 #include "validator/semantic/scope.h"
 
+using tovrel::ast::Name;
 using tovrel::validator::Scope;
 using SV = std::vector<std::string_view>;
 
@@ -17,7 +18,7 @@ SV names_of(const Scope& s, std::string_view var) {
 }  // namespace
 
 TEST(Scope, BindingRules) {
-  std::vector<std::string> aa = {"A", "A"}, ab = {"A", "B"}, c = {"C"};
+  std::vector<Name> aa = {{"A", {}}, {"A", {}}}, ab = {{"A", {}}, {"B", {}}}, c = {{"C", {}}};
   Scope s;
   s.bind_names("n", aa);
   EXPECT_EQ(names_of(s, "n"), (SV{"A", "A"}));  // first binding keeps duplicates
@@ -42,7 +43,7 @@ TEST(Scope, LargeScopesStayConsistentAcrossTheIndexThreshold) {
   // Names must outlive the scope: they are views.
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("v" + std::to_string(i));
-  std::vector<std::string> label = {"L"};
+  std::vector<Name> label = {{"L", {}}};
   Scope s;
   for (int i = 0; i < 200; ++i) s.bind_names(names[i], label);
   EXPECT_EQ(s.size(), 200u);
@@ -81,7 +82,7 @@ std::vector<std::string> picture(const Scope& s) {
 TEST(Scope, RollbackRestoresEveryKindOfChange) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) names.push_back("v" + std::to_string(i));
-  std::vector<std::string> a = {"A"}, b = {"B"};
+  std::vector<Name> a = {{"A", {}}}, b = {{"B", {}}};
   for (int start : {3, 30}) {  // below and above the hash index threshold
     Scope s;
     for (int i = 0; i < start; ++i) s.bind_names(names[i], a);
@@ -115,12 +116,12 @@ TEST(Scope, RollbackRestoresEveryKindOfChange) {
 }
 
 TEST(Scope, QuotedNamesAreTheTextBetweenTheBackticks) {
-  std::vector<std::string> labels = {"`Person`", "Movie"};
+  std::vector<Name> labels = {{"`Person`", {}}, {"Movie", {}}};
   Scope s;
   s.bind_names("`p`", labels);
   EXPECT_TRUE(s.contains("p"));
   EXPECT_EQ(names_of(s, "`p`"), (SV{"Person", "Movie"}));
-  std::vector<std::string> again = {"Person", "`Movie`", "`Genre`"};
+  std::vector<Name> again = {{"Person", {}}, {"`Movie`", {}}, {"`Genre`", {}}};
   s.bind_names("p", again);
   EXPECT_EQ(names_of(s, "p"), (SV{"Person", "Movie", "Genre"}));
   EXPECT_EQ(s.size(), 1u);
@@ -135,7 +136,7 @@ TEST(Scope, QuotedNamesAreTheTextBetweenTheBackticks) {
 TEST(Scope, ShadowingHidesTheLabelsUntilItEnds) {
   std::vector<std::string> names;
   for (int i = 0; i < 40; ++i) names.push_back("v" + std::to_string(i));
-  std::vector<std::string> a = {"A"};
+  std::vector<Name> a = {{"A", {}}};
   for (int count : {3, 30}) {  // below and above the hash index threshold
     Scope s;
     for (int i = 0; i < count; ++i) s.bind_names(names[i], a);

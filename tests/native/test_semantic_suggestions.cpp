@@ -135,23 +135,26 @@ TEST(SuggestionSearch, FixesAgreeWithTheSuffixAndSuggestionFunctions) {
     const std::string name(n, 'q');
     const std::string word = name + "x";  // one edit away
     const std::vector<std::string_view> candidates = {"zzzzzzzz", name};
-    const tovrel::NameFix label = tovrel::label_fix(word, candidates);
+    const tovrel::SourceRange where{7, static_cast<std::uint32_t>(7 + word.size())};
+    const tovrel::NameFix label = tovrel::label_fix(word, where, candidates);
     EXPECT_EQ(label.suffix(), tovrel::label_suffix(word, candidates)) << n;
     ASSERT_TRUE(label.suggestion) << n;
+    EXPECT_EQ(label.suggestion->range, where);
     const auto label_alone = tovrel::label_suggestion(word, candidates);
     EXPECT_EQ(label.suggestion->original, label_alone->original);
     EXPECT_EQ(label.suggestion->replacement, label_alone->replacement);
     EXPECT_EQ(label.suggestion->description, label_alone->description);
-    const tovrel::NameFix property = tovrel::property_fix(word, candidates);
+    const tovrel::NameFix property = tovrel::property_fix(word, where, candidates);
     EXPECT_EQ(property.suffix(), tovrel::property_suffix(word, candidates)) << n;
     ASSERT_TRUE(property.suggestion) << n;
+    EXPECT_EQ(property.suggestion->range, where);
     EXPECT_EQ(property.suggestion->description,
               tovrel::property_suggestion(word, candidates)->description);
   }
-  const tovrel::NameFix none = tovrel::label_fix("abcdefgh", std::vector<std::string_view>{"z"});
+  const tovrel::NameFix none = tovrel::label_fix("abcdefgh", {}, std::vector<std::string_view>{"z"});
   EXPECT_EQ(none.suffix(), "");
   EXPECT_FALSE(none.suggestion);
   // An empty name in the schema is still a name to suggest.
-  const tovrel::NameFix empty = tovrel::label_fix("a", std::vector<std::string_view>{""});
+  const tovrel::NameFix empty = tovrel::label_fix("a", {}, std::vector<std::string_view>{""});
   EXPECT_EQ(empty.suffix(), ", did you mean :?");
 }

@@ -386,10 +386,17 @@ TEST(SemanticWalk, BacktickedNamesAreTheTextBetweenTheBackticks) {
        {W101, "E401 Relationship :ACTED_IN expects source label :Person, but node has label(s): :Movie",
         "E401 Relationship :ACTED_IN expects target label :Movie, but node has label(s): :Person"}},
       {"MATCH (p:Person) SET p.`age` = 1, p:`Movie` REMOVE p.`email`", {}},
-      // A misspelt quoted name is reported as written.
+      // A misspelt quoted name is reported as written, matched by the text
+      // between its backticks, and corrected in backticks.
       {"MATCH (n:`Persn`) RETURN n",
        {"E201 Unknown node label: :`Persn`, did you mean :Person? => :Person"},
-       "MATCH (n:Person) RETURN n"},
+       "MATCH (n:`Person`) RETURN n"},
+      {"MATCH (n:`Prsn`) RETURN n.`nme`",
+       {"E201 Unknown node label: :`Prsn`, did you mean :Person? => :Person"},
+       "MATCH (n:`Person`) RETURN n.`nme`"},
+      {"MATCH (n:Person) RETURN n.`nam`",
+       {"E303 Unknown property '`nam`' on variable 'n' with label :Person, did you mean .name? => name"},
+       "MATCH (n:Person) RETURN n.`name`"},
       {"MATCH (n:Person) RETURN n.`first name`", {"E303 Unknown property '`first name`' on variable 'n' with label :Person"}},
   });
   // A schema name that needs backticks can be used at all.
@@ -402,5 +409,12 @@ TEST(SemanticWalk, BacktickedNamesAreTheTextBetweenTheBackticks) {
        {}},
       {"MATCH (a:`my label`) RETURN a.`name`, a.order",
        {"E303 Unknown property '`name`' on variable 'a' with label :my label"}},
+      // A replacement that cannot stand bare is written in backticks.
+      {"MATCH (a:`my label`) RETURN a.`first nam`",
+       {"E303 Unknown property '`first nam`' on variable 'a' with label :my label, did you mean .first name? => first name"},
+       "MATCH (a:`my label`) RETURN a.`first name`"},
+      {"MATCH (a:my_labl) RETURN a",
+       {"E201 Unknown node label: :my_labl, did you mean :my label? => :my label"},
+       "MATCH (a:`my label`) RETURN a"},
   });
 }

@@ -73,11 +73,11 @@ TEST(ValidatePipeline, ResultAssemblyAndCorrectedQuery) {
       {"MATCH (a:Persn) RETURN b",
        {"E201 Unknown node label: :Persn, did you mean :Person? => :Person",
         "E501 Variable 'b' is not bound in this scope"}},
-      // Plain text substitution, string literals included.
+      // The name where it stands, not the same text in a string literal.
       {"MATCH (n:Person) WHERE n.nme = 'nme' RETURN n",
        {"E303 Unknown property 'nme' on variable 'n' with label :Person, did you mean .name? => "
         "name"},
-       "MATCH (n:Person) WHERE n.name = 'name' RETURN n"},
+       "MATCH (n:Person) WHERE n.name = 'nme' RETURN n"},
       // Longest original first; warnings interleave in the diagnostics.
       {"MATCH (a:Persn), (b:Person) WHERE b.nme = 1 RETURN a",
        {"E201 Unknown node label: :Persn, did you mean :Person? => :Person",
@@ -86,11 +86,74 @@ TEST(ValidatePipeline, ResultAssemblyAndCorrectedQuery) {
         "W101 MATCH pattern contains disconnected parts that will produce a Cartesian product; add "
         "a relationship or shared variable to connect them"},
        "MATCH (a:Person), (b:Person) WHERE b.name = 1 RETURN a"},
-      // The corrected text starts from the query exactly as passed in.
+      // The corrected text starts from the query exactly as passed in, and
+      // comments stay as written.
       {"  match (a:Persn)  // :Persn\n  return a  ",
        {"E201 Unknown node label: :Persn, did you mean :Person? => :Person"},
-       "  match (a:Person)  // :Person\n  return a  "},
+       "  match (a:Person)  // :Persn\n  return a  "},
+      // Only the misspelt name, not a correct one that holds it.
+      {"MATCH (p:Person) WHERE p.nam = 'Tom' RETURN p.name",
+       {"E303 Unknown property 'nam' on variable 'p' with label :Person, did you mean .name? => name"},
+       "MATCH (p:Person) WHERE p.name = 'Tom' RETURN p.name"},
+      {"MATCH (a:Movi)<-[:ACTED_IN]-(p:Person)-[:ACTED_IN]->(b:Movie) RETURN a, b",
+       {"E201 Unknown node label: :Movi, did you mean :Movie? => :Movie"},
+       "MATCH (a:Movie)<-[:ACTED_IN]-(p:Person)-[:ACTED_IN]->(b:Movie) RETURN a, b"},
+      // Names written apart from their colon, or after a bar.
+      {"MATCH (n: Persn) RETURN n",
+       {"E201 Unknown node label: :Persn, did you mean :Person? => :Person"},
+       "MATCH (n: Person) RETURN n"},
+      {"MATCH (a)-[:ACTED_IN|KNOWZ]->(b) RETURN a",
+       {"E211 Unknown relationship type: :KNOWZ, did you mean :KNOWS? => :KNOWS",
+        "W201 MATCH contains an unlabeled node with no WHERE clause; this will scan all nodes in "
+        "the graph"},
+       "MATCH (a)-[:ACTED_IN|KNOWS]->(b) RETURN a"},
+      // Data that holds the misspelt name is left alone.
+      {"MATCH (p:Persn) WHERE p.name = 'Persn' RETURN p",
+       {"E201 Unknown node label: :Persn, did you mean :Person? => :Person"},
+       "MATCH (p:Person) WHERE p.name = 'Persn' RETURN p"},
   });
+}
+
+TEST(ValidatePipeline, CorrectedNamesKeepOrGainBackticks) {
+  Schema s = movie_schema();
+  s.nodes["Movie Star"] = {"stage name"};
+  Tovrel v(s);
+  struct Case { const char* query; std::optional<std::string> fixed; };
+  const Case cases[] = {
+      {"MATCH (n:`Movie Sta`) RETURN n", "MATCH (n:`Movie Star`) RETURN n"},
+      {"MATCH (n:Movie_Sta) RETURN n", "MATCH (n:`Movie Star`) RETURN n"},
+      {"MATCH (n:`Persn`)-[:KNOWS]->(m:Person) RETURN n", "MATCH (n:`Person`)-[:KNOWS]->(m:Person) RETURN n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(v.validate(c.query).fixed_query, c.fixed) << c.query;
+  }
+  // One finding about a key written twice in a map cannot correct both
+  // places.
+  EXPECT_FALSE(v.validate("MATCH (n:Person {nme: 1, nme: 2}) RETURN n").fixed_query);
+  EXPECT_EQ(v.validate("MATCH (n:Person {nme: 1, age: 2}) RETURN n").fixed_query,
+            "MATCH (n:Person {name: 1, age: 2}) RETURN n");
+  // A schema name that holds a backtick cannot be written into a query.
+  Schema odd = movie_schema();
+  odd.nodes["Per`son"] = {};
+  odd.nodes.erase("Person");
+  const ValidationResult r = Tovrel(odd).validate("MATCH (n:Perso) RETURN n");
+  ASSERT_EQ(r.diagnostics.size(), 1u);
+  ASSERT_TRUE(r.diagnostics[0].suggestion);
+  EXPECT_EQ(r.diagnostics[0].suggestion->replacement, ":Per`son");
+  EXPECT_FALSE(r.fixed_query);
+}
+
+TEST(ValidatePipeline, ThousandsOfMisspeltNamesAreAllCorrected) {
+  std::string query = "MATCH (n:Person)", fixed = query;
+  for (int i = 0; i < 3000; ++i) {
+    query += " MATCH (n)-[:ACTD_IN]->(:Movi), (:Movie {titl: 1}) SET n.nme = 1 WITH n";
+    fixed += " MATCH (n)-[:ACTED_IN]->(:Movie), (:Movie {title: 1}) SET n.name = 1 WITH n";
+  }
+  query += " RETURN n.nam";
+  fixed += " RETURN n.name";
+  const ValidationResult r = Tovrel(movie_schema()).validate(query);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.fixed_query, fixed);
 }
 
 TEST(ValidatePipeline, ResultFieldsForAValidQuery) {

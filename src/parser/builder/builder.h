@@ -18,6 +18,12 @@ namespace tovrel::builder {
 
 using parser::Node;
 
+// A label, relationship type or property key node as a name: its text and
+// the bytes it covers.
+inline ast::Name name_of(Node n) {
+  return ast::Name{std::string(n.text()), SourceRange{n.start(), n.end()}};
+}
+
 // ------------------------------------------------------- queries (query.cpp)
 
 // `cypher` -> CypherQuery.

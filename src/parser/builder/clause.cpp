@@ -15,11 +15,11 @@ CypherError fail(const char* message) { return CypherError::parse(message); }
 
 std::string text_of(Node n) { return std::string(n.text()); }
 
-// The texts of the `label_name` children of a `node_labels` node.
-std::vector<std::string> label_names(Node labels) {
-  std::vector<std::string> out;
+// The `label_name` children of a `node_labels` node.
+std::vector<ast::Name> label_names(Node labels) {
+  std::vector<ast::Name> out;
   for (Node c : labels.children()) {
-    if (c.rule() == Rule::label_name) out.push_back(text_of(c));
+    if (c.rule() == Rule::label_name) out.push_back(name_of(c));
   }
   return out;
 }
@@ -263,7 +263,7 @@ Result<ast::RemoveItem> build_remove_item(Node node) {
     return ast::RemoveItem{ast::RemoveItem::Property{std::move(target)}};
   }
   if (c1.rule() == Rule::variable) {
-    std::vector<std::string> labels;
+    std::vector<ast::Name> labels;
     if (c2.valid() && c2.rule() == Rule::node_labels) labels = label_names(c2);
     return ast::RemoveItem{ast::RemoveItem::Labels{text_of(c1), std::move(labels)}};
   }
@@ -278,7 +278,7 @@ Result<ast::PropertyExpr> build_property_expression(Node node) {
     } else if (c.rule() == Rule::property_lookup) {
       const Node key = c.first_child();
       if (!key.valid()) return fail("Property lookup missing key");
-      out.keys.push_back(text_of(key));
+      out.keys.push_back(name_of(key));
     }
   }
   return out;

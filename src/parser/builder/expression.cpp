@@ -164,7 +164,7 @@ Failure postfix_into(Node node, Expr& out) {
         Box<Expr> object(std::move(out));
         Expr::Property& p = out.node.emplace<Expr::Property>();
         p.object = std::move(object);
-        p.key.assign(key.text());
+        p.key = name_of(key);
         break;
       }
       case Rule::subscript_op: {

@@ -69,10 +69,10 @@ Result<ast::ExprMap> map_literal_unchecked(Node node) {
     if (pair.rule() != Rule::property_key_value_pair) continue;
     auto it = pair.children().begin();
     if (it == pair.children().end()) return CypherError::parse("Map missing key");
-    const std::string_view key = (*it).text();
+    const Node key = *it;
     if (++it == pair.children().end()) return CypherError::parse("Map missing value");
     ast::MapEntry& entry = entries.emplace_back();
-    entry.key.assign(key);
+    entry.key = name_of(key);
     if (auto f = expression_into(*it, entry.value)) return std::move(*f);
   }
   return ast::ExprMap::from_entries(std::move(entries));

@@ -45,11 +45,11 @@ ast::HopRange read_range(std::string_view text) {
   return range;
 }
 
-void name_texts_into(Node names, Rule name_rule, std::vector<std::string>& out) {
+void names_into(Node names, Rule name_rule, std::vector<ast::Name>& out) {
   out.clear();
   out.reserve(names.child_count());
   for (Node n : names.children())
-    if (n.rule() == name_rule) out.emplace_back(n.text());
+    if (n.rule() == name_rule) out.push_back(name_of(n));
 }
 
 using Failure = std::optional<CypherError>;
@@ -70,7 +70,7 @@ Failure node_pattern_into(Node node, ast::NodePattern& out) {
         out.variable.emplace(child.text());
         break;
       case Rule::node_labels:
-        name_texts_into(child, Rule::label_name, out.labels);
+        names_into(child, Rule::label_name, out.labels);
         break;
       case Rule::properties:
         if (auto f = properties_into(child, out.properties)) return f;
@@ -93,7 +93,7 @@ Failure relationship_pattern_into(Node node, ast::RelationshipPattern& out) {
         out.variable.emplace(child.text());
         break;
       case Rule::rel_types:
-        name_texts_into(child, Rule::rel_type_name, out.types);
+        names_into(child, Rule::rel_type_name, out.types);
         break;
       case Rule::range_literal:
         out.range = read_range(child.text());

@@ -218,7 +218,7 @@ void SemanticValidator::validate_function_call(const Expr::FunctionCall& call) {
 }
 
 void SemanticValidator::validate_property_access(std::string_view variable,
-                                                 std::span<const std::string> keys) {
+                                                 std::span<const ast::Name> keys) {
   const Scope::Entry* entry = scope_.find(variable);
   if (!entry) return;  // reported as unbound by the variable check
   // A key is unknown when none of the variable's labels or types declares
@@ -234,21 +234,21 @@ void SemanticValidator::validate_property_access(std::string_view variable,
   };
   for (std::string_view name : entry->names) {
     if (const SchemaIndex::Owner* node = index_.node(name)) {
-      for (const std::string& key : keys) {
-        if (index_.has_property(*node, key) || declared_by_any(key)) continue;
-        NameFix fix = property_fix(key, index_.properties(*node));
+      for (const ast::Name& key : keys) {
+        if (index_.has_property(*node, key.text) || declared_by_any(key.text)) continue;
+        NameFix fix = property_fix(key.text, key.range, index_.properties(*node));
         push_error(DiagnosticCode::UnknownNodePropertyOnVar,
                    format_message(DiagnosticCode::UnknownNodePropertyOnVar,
-                                  {key, variable, name, fix.suffix()}),
+                                  {key.text, variable, name, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     } else if (const SchemaIndex::Owner* rel = index_.rel(name)) {
-      for (const std::string& key : keys) {
-        if (index_.has_property(*rel, key) || declared_by_any(key)) continue;
-        NameFix fix = property_fix(key, index_.properties(*rel));
+      for (const ast::Name& key : keys) {
+        if (index_.has_property(*rel, key.text) || declared_by_any(key.text)) continue;
+        NameFix fix = property_fix(key.text, key.range, index_.properties(*rel));
         push_error(DiagnosticCode::UnknownRelPropertyOnVar,
                    format_message(DiagnosticCode::UnknownRelPropertyOnVar,
-                                  {key, variable, name, fix.suffix()}),
+                                  {key.text, variable, name, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     }

@@ -90,7 +90,7 @@ bool same_expression(const Expr& left, const Expr& right) {
         const ast::ExprMap& y = b->as<Expr::Map>().entries;
         if (x.size() != y.size()) return false;
         return std::equal(x.begin(), x.end(), y.begin(), [](const ast::MapEntry& p, const ast::MapEntry& q) {
-          return same_name(p.key, q.key) && same_expression(p.value, q.value);
+          return same_name(p.key.text, q.key.text) && same_expression(p.value, q.value);
         });
       }
       case ExprKind::Variable:
@@ -100,7 +100,7 @@ bool same_expression(const Expr& left, const Expr& right) {
       case ExprKind::Property: {
         const auto& x = a->as<Expr::Property>();
         const auto& y = b->as<Expr::Property>();
-        if (!same_name(x.key, y.key)) return false;
+        if (!same_name(x.key.text, y.key.text)) return false;
         next_a = x.object.get();
         next_b = y.object.get();
         break;
@@ -210,7 +210,7 @@ std::uint64_t expression_hash(const Expr& expression) {
         break;
       case ExprKind::Map:
         for (const ast::MapEntry& entry : e->as<Expr::Map>().entries) {
-          h.add_text(bare_name(entry.key));
+          h.add_text(bare_name(entry.key.text));
           h.add(expression_hash(entry.value));
         }
         break;
@@ -221,7 +221,7 @@ std::uint64_t expression_hash(const Expr& expression) {
         h.add_text(e->as<Expr::Parameter>().name);
         break;
       case ExprKind::Property:
-        h.add_text(bare_name(e->as<Expr::Property>().key));
+        h.add_text(bare_name(e->as<Expr::Property>().key.text));
         next = e->as<Expr::Property>().object.get();
         break;
       case ExprKind::Subscript:

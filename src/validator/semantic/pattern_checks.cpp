@@ -41,7 +41,7 @@ NameList SemanticValidator::endpoint_labels(const ast::NodePattern& node) const 
   // A node written without labels has those its variable is bound to.
   NameList labels;
   if (!node.labels.empty()) {
-    for (const std::string& l : node.labels) labels.push_back(bare_name(l));
+    for (const ast::Name& l : node.labels) labels.push_back(bare_name(l.text));
   } else if (node.variable) {
     if (const Scope::Entry* e = scope_.find(*node.variable)) labels = e->names;
   }
@@ -61,24 +61,24 @@ void SemanticValidator::validate_element(const ast::PatternElement& element) {
 }
 
 void SemanticValidator::validate_node_pattern(const ast::NodePattern& node) {
-  for (const std::string& label : node.labels) {
-    if (index_.node(label)) continue;
-    NameFix fix = label_fix(label, index_.node_labels());
+  for (const ast::Name& label : node.labels) {
+    if (index_.node(label.text)) continue;
+    NameFix fix = label_fix(label.text, label.range, index_.node_labels());
     push_error(DiagnosticCode::UnknownNodeLabel,
-               format_message(DiagnosticCode::UnknownNodeLabel, {label, fix.suffix()}),
+               format_message(DiagnosticCode::UnknownNodeLabel, {label.text, fix.suffix()}),
                std::move(fix.suggestion));
   }
   const ast::ExprMap* map = inline_map(node.properties);
   if (!map || node.labels.empty()) return;
   for (const ast::MapEntry& entry : *map) {
-    for (const std::string& label : node.labels) {
-      const SchemaIndex::Owner* owner = index_.node(label);
+    for (const ast::Name& label : node.labels) {
+      const SchemaIndex::Owner* owner = index_.node(label.text);
       // Unknown labels were reported above.
-      if (!owner || index_.has_property(*owner, entry.key)) continue;
-      NameFix fix = property_fix(entry.key, index_.properties(*owner));
+      if (!owner || index_.has_property(*owner, entry.key.text)) continue;
+      NameFix fix = property_fix(entry.key.text, entry.key.range, index_.properties(*owner));
       push_error(DiagnosticCode::UnknownNodeProperty,
                  format_message(DiagnosticCode::UnknownNodeProperty,
-                                {entry.key, label, fix.suffix()}),
+                                {entry.key.text, label.text, fix.suffix()}),
                  std::move(fix.suggestion));
     }
   }
@@ -88,10 +88,11 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     const ast::RelationshipPattern& relationship, std::span<const std::string_view> before,
     std::span<const std::string_view> after) {
   const ast::ExprMap* map = inline_map(relationship.properties);
-  for (const std::string& type : relationship.types) {
+  for (const ast::Name& written : relationship.types) {
+    const std::string& type = written.text;
     const SchemaIndex::Owner* owner = index_.rel(type);
     if (!owner) {
-      NameFix fix = label_fix(type, index_.rel_types());
+      NameFix fix = label_fix(type, written.range, index_.rel_types());
       push_error(DiagnosticCode::UnknownRelType,
                  format_message(DiagnosticCode::UnknownRelType, {type, fix.suffix()}),
                  std::move(fix.suggestion));
@@ -100,11 +101,11 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     const RelationshipDef* def = owner->rel;
     if (map) {
       for (const ast::MapEntry& entry : *map) {
-        if (index_.has_property(*owner, entry.key)) continue;
-        NameFix fix = property_fix(entry.key, index_.properties(*owner));
+        if (index_.has_property(*owner, entry.key.text)) continue;
+        NameFix fix = property_fix(entry.key.text, entry.key.range, index_.properties(*owner));
         push_error(DiagnosticCode::UnknownRelProperty,
                    format_message(DiagnosticCode::UnknownRelProperty,
-                                  {entry.key, type, fix.suffix()}),
+                                  {entry.key.text, type, fix.suffix()}),
                    std::move(fix.suggestion));
       }
     }

@@ -53,18 +53,18 @@ void Scope::raw_erase(std::size_t i) {
   if (entries_.size() < kIndexFrom) index_.clear();
 }
 
-void Scope::bind_names(std::string_view var, std::span<const std::string> names) {
+void Scope::bind_names(std::string_view var, std::span<const ast::Name> names) {
   var = bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) {
-    Entry& e = raw_add(var);
-    for (const std::string& n : names) e.names.push_back(bare_name(n));
+    NameList& added = raw_add(var).names;
+    for (const ast::Name& n : names) added.push_back(bare_name(n.text));
     return;
   }
   Entry& e = entries_[i];
   bool recorded = false;
-  for (const std::string& written : names) {
-    const std::string_view n = bare_name(written);
+  for (const ast::Name& written : names) {
+    const std::string_view n = bare_name(written.text);
     if (std::find(e.names.begin(), e.names.end(), n) != e.names.end()) continue;
     if (!recorded) {
       record_changed(e);

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parser/ast.h"
 #include "validator/semantic/bytes.h"
 #include "validator/semantic/quoted_name.h"
 
@@ -100,7 +101,7 @@ class Scope {
 
   // Binds a node or relationship variable: a new variable gets the names as
   // written (duplicates kept); a known one gets each name it lacks appended.
-  void bind_names(std::string_view var, std::span<const std::string> names);
+  void bind_names(std::string_view var, std::span<const ast::Name> names);
   // Binds a value variable with no names, replacing any earlier binding.
   void bind_plain(std::string_view var);
   // Binds `var` with the given names, replacing any earlier binding.

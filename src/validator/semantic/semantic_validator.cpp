@@ -395,11 +395,11 @@ void SemanticValidator::validate_pattern_values(std::span<const ast::PatternPart
 }
 
 void SemanticValidator::check_set_remove_labels(DiagnosticCode code,
-                                                std::span<const std::string> labels) {
-  for (const std::string& label : labels) {
-    if (index_.node(label)) continue;
-    NameFix fix = label_fix(label, index_.node_labels());
-    push_error(code, format_message(code, {label, fix.suffix()}), std::move(fix.suggestion));
+                                                std::span<const ast::Name> labels) {
+  for (const ast::Name& label : labels) {
+    if (index_.node(label.text)) continue;
+    NameFix fix = label_fix(label.text, label.range, index_.node_labels());
+    push_error(code, format_message(code, {label.text, fix.suffix()}), std::move(fix.suggestion));
   }
 }
 

@@ -78,13 +78,13 @@ class SemanticValidator {
   void validate_set_item(const ast::SetItem& item);
   void validate_remove_item(const ast::RemoveItem& item);
   void check_bound(std::string_view variable);
-  void check_set_remove_labels(DiagnosticCode code, std::span<const std::string> labels);
+  void check_set_remove_labels(DiagnosticCode code, std::span<const ast::Name> labels);
   void check_aggregate_context(const ast::Expr& expression, std::string_view context);
 
   // Expression checks.
   void validate_expr(const ast::Expr& expression);
   void validate_function_call(const ast::Expr::FunctionCall& call);
-  void validate_property_access(std::string_view variable, std::span<const std::string> keys);
+  void validate_property_access(std::string_view variable, std::span<const ast::Name> keys);
   void validate_pagination_expr(const ast::Expr& expression, std::string_view clause);
   void check_alias_uniqueness(std::span<const ast::ReturnItem> items);
   void validate_pattern_comprehension(const ast::Expr::PatternComprehension& comprehension);
