@@ -4,10 +4,10 @@
 // other way. Three habits of the grammar shape it:
 //
 // - Keywords inside rules are matched as written, without a word boundary:
-//   "AS" also matches the start of "ASCII", and the literals true, false and
-//   null the start of any longer word. Wherever such a keyword may stand, a
-//   word that only begins with it makes the reader give up. DISTINCT is the
-//   exception: it counts only as a whole word, so "DISTINCTIVE" is a name.
+//   "AS" also matches the start of "ASCII". Wherever such a keyword may stand,
+//   a word that only begins with it makes the reader give up. DISTINCT and the
+//   literals true, false and null are the exceptions: they count only as whole
+//   words, so "DISTINCTIVE" and "nullable" are names.
 // - A name is a word that is not a reserved word; reserved words count only as
 //   a whole word (see is_reserved()).
 // - Anything the reader does not know ends the construct it is reading; the
@@ -910,19 +910,22 @@ bool Reader::number(Expr& out) {
 bool Reader::word_atom(Expr& out) {
   const Word w = word();
   const std::string_view t = w.text;
-  // The grammar reads these literals even at the start of a longer word, and
-  // CASE may be followed by its subject at once.
-  if (begins_with_word(t, "TRUE") || begins_with_word(t, "FALSE") || begins_with_word(t, "NULL") ||
-      begins_with_word(t, "CASE")) {
-    if (w.key == kCASE) {
-      take(w);
-      return case_expression(out);
-    }
-    if (w.key == kTRUE || w.key == kFALSE) out.node.emplace<Expr::Boolean>().value = w.key == kTRUE;
-    else if (w.key == kNULL) out.node.emplace<Expr::Null>();
-    else return false;
+  // The literals true, false and null count only as whole words; CASE may be
+  // followed by its subject at once.
+  if (w.key == kTRUE || w.key == kFALSE) {
+    out.node.emplace<Expr::Boolean>().value = w.key == kTRUE;
     take(w);
     return true;
+  }
+  if (w.key == kNULL) {
+    out.node.emplace<Expr::Null>();
+    take(w);
+    return true;
+  }
+  if (begins_with_word(t, "CASE")) {
+    if (w.key != kCASE) return false;
+    take(w);
+    return case_expression(out);
   }
   // A function's name may carry a namespace: words joined by dots.
   const std::size_t after = p_ + t.size();

@@ -236,11 +236,11 @@ RETURN {'a': 1}
   |
   = expected property_key_name
 ;;
-RETURN nullable
+RETURN true(1)
 =>
  --> 1:12
   |
-1 | RETURN nullable
+1 | RETURN true(1)
   |            ^---
   |
   = expected EOI, union_clause, order_clause, skip_clause, limit_clause, or_kw, xor_kw, and_kw, comparison_op, or postfix_op

@@ -418,3 +418,28 @@ TEST(SemanticWalk, BacktickedNamesAreTheTextBetweenTheBackticks) {
        "MATCH (a:`my label`) RETURN a"},
   });
 }
+
+TEST(SemanticWalk, NamesThatBeginWithALiteralWordAreNames) {
+  Tovrel v(movie_schema());
+  const std::string w103_null_if =
+      "W103 Unknown function nullIf(); if this is a user-defined function, ignore this warning";
+  run_cases(v, {
+      {"MATCH (p:Person) WITH p, null AS nullValue RETURN p.name, nullValue", {}},
+      {"MATCH (trueActor:Person)-[:ACTED_IN]->(falseStart:Movie) "
+       "RETURN trueActor.name AS trueName, falseStart.title ORDER BY trueName",
+       {}},
+      {"UNWIND [true, false, null] AS nullable MATCH (p:Person) WHERE p.age = nullable RETURN p",
+       {}},
+      {"MATCH (p:Person {name: $name}) WITH p.email AS trueFlag, count(*) AS falsePositives "
+       "RETURN trueFlag, falsePositives",
+       {}},
+      {"MATCH (p:Person) WITH p, 'x' AS nullish CREATE (q:Person {name: nullish, email: p.email}) "
+       "RETURN q",
+       {}},
+      {"MATCH (p:Person) RETURN nullIf(p.name, '')", {w103_null_if}},
+      // An unbound one is reported under its whole name.
+      {"MATCH (p:Person) WHERE p.age > 1 RETURN trueFlag, NULLx", {e501("trueFlag"), e501("NULLx")}},
+      // The words themselves stay literals next to signs.
+      {"MATCH (p:Person) WHERE p.name<>null AND (true) RETURN [false,NuLl]", {}},
+  });
+}
