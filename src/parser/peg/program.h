@@ -102,7 +102,7 @@ struct WordSet {
 
 struct Program {
   static constexpr std::size_t kMaxWordSets = 4;
-  static constexpr std::size_t kMaxRemembered = 8;
+  static constexpr std::size_t kMaxRemembered = 16;
   static constexpr std::size_t kMaxDispatch = 24;
   static constexpr std::size_t kMaxPool = 8192;
   static constexpr std::size_t kMaxExprs = 1200;
@@ -130,10 +130,11 @@ struct Program {
   std::size_t expr_count = 0, kid_count = 0, char_count = 0, class_count = 0, rule_count = 0;
 
   constexpr const Expr& expr(std::uint16_t i) const { return exprs[i]; }
-  // Marks rule `rule` as one whose outcomes at an offset the generated
-  // matcher keeps, when it runs without recording attempts, to replay when
-  // the rule is invoked there again (rules that alternatives try again at the
-  // same offset). The interpreter ignores the mark; nothing observable changes.
+  // Marks rule `rule` as one whose outcome at an offset the matcher keeps for
+  // the rest of the parse, to replay when the rule is invoked there again
+  // (rules that alternatives try again at the same offset): the same result,
+  // nodes and noted attempts, for the work of the invocation and the nodes it
+  // copies. So each is matched once per offset, however the text nests.
   constexpr void remember(std::size_t rule) {
     if (rule >= rule_count || remembered_count == kMaxRemembered) throw "cannot remember the rule";
     if (remembered_of[rule] == 0) remembered_of[rule] = static_cast<std::uint8_t>(++remembered_count);
