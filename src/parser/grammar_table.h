@@ -18,9 +18,10 @@ namespace tovrel::parser {
 inline constexpr peg::Program kGrammar = [] {
   peg::Program p = peg::compile(detail::kRuleNames, kRuleExpressions);
   for (Rule r : {Rule::regular_query, Rule::single_part_query, Rule::multi_part_query, Rule::reading_clause,
-                 Rule::updating_clause, Rule::with_clause, Rule::return_clause, Rule::expression, Rule::atom,
-                 Rule::identifier})
+                 Rule::updating_clause, Rule::with_clause, Rule::return_clause})
     p.remember(static_cast<std::size_t>(r));
+  // Most expressions and atoms are read once.
+  for (Rule r : {Rule::expression, Rule::atom}) p.remember(static_cast<std::size_t>(r), true);
   // Each operand of an expression passes through every level of precedence.
   for (Rule r : {Rule::or_expr, Rule::xor_expr, Rule::and_expr, Rule::not_expr, Rule::comparison_expr,
                  Rule::add_sub_expr, Rule::mul_div_expr, Rule::mod_expr, Rule::power_expr, Rule::unary_expr,

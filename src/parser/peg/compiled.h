@@ -74,7 +74,8 @@ class Compiled {
   template <std::size_t R, bool A>
   bool invoke() {
     if constexpr (G.remembered_of[R] != 0)
-      return m.remembered(static_cast<Rule>(R), A, [this] { return matched<R, A>(); });
+      return m.remembered(static_cast<Rule>(R), G.remembered_of[R] - 1u, G.remembered_from_second[R], A,
+                          [this] { return matched<R, A>(); });
     else
       return matched<R, A>();
   }

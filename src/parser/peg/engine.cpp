@@ -35,6 +35,11 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   // grow the buffer as they need (it is filled when it is reserved, so a text
   // that fails early does not pay for a buffer in proportion to its length).
   nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 16));
+  // Remembered outcomes: clauses and parts, and the few expressions and
+  // atoms read twice.
+  offsets_.assign(text.size() + 1, AtOffset{0, 0});
+  outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
+  live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
 }
 
 bool Engine::run(Rule start, std::uint32_t from) {
@@ -238,8 +243,8 @@ void Engine::keep(std::uint32_t found, Rule rule, bool atomic, std::uint32_t at,
   if (found == 0) {
     index = static_cast<std::uint32_t>(outcomes_.size());
     outcomes_.emplace_back();
-    outcomes_[index].next = heads_[at];
-    heads_[at] = index + 1;
+    outcomes_[index].next = offsets_[at].head;
+    offsets_[at].head = index + 1;
   }
   Outcome& o = outcomes_[index];
   o.rule = rule;
@@ -290,7 +295,9 @@ std::uint32_t Engine::keep_rules(const std::vector<Rule>& list, std::size_t from
 
 bool Engine::invoke(Rule rule) {
   if (g_.remembered_of[static_cast<std::size_t>(rule)] != 0)
-    return remembered(rule, atomic_, [this, rule] { return invoke_rule(rule); });
+    return remembered(rule, g_.remembered_of[static_cast<std::size_t>(rule)] - 1u,
+                      g_.remembered_from_second[static_cast<std::size_t>(rule)], atomic_,
+                      [this, rule] { return invoke_rule(rule); });
   return invoke_rule(rule);
 }
 

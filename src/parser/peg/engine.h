@@ -152,18 +152,28 @@ class Engine {
     std::uint32_t start, generation;
   };
 
-  // Matches remembered rule `rule` by `match` (which counts the invocation
-  // and checks the limits), or replays what it did at this offset before.
+  // Matches remembered rule `rule` (the `index`-th remembered one) by
+  // `match`, which counts the invocation and checks the limits, or replays
+  // what it did at this offset before. With `from_second` the outcome is
+  // kept only from the second invocation at the offset on, so the rule is
+  // matched at most twice there.
   template <class Match>
-  [[gnu::always_inline]] bool remembered(Rule rule, bool atomic, Match&& match) {
+  [[gnu::always_inline]] bool remembered(Rule rule, unsigned index, bool from_second, bool atomic,
+                                         Match&& match) {
     if (stop_ != Stop::None) return false;
     // Inside a lookahead nodes and noted attempts differ: matched as they come.
     if (!atomic && mode_ != Mode::None) return match();
     const std::uint32_t at = pos_;
+    if (from_second) {
+      const std::uint32_t bit = std::uint32_t{1} << (2 * index + (atomic ? 1 : 0));
+      if ((offsets_[at].seen & bit) == 0) {
+        offsets_[at].seen |= bit;
+        return match();
+      }
+    }
     const bool makes_node = !atomic && rule_kind(rule) != RuleKind::SilentAtomic;
     std::uint32_t found = 0;
-    if (heads_.empty()) heads_.assign(std::size_t{n_} + 1, 0);
-    for (std::uint32_t i = heads_[at]; i != 0; i = outcomes_[i - 1].next)
+    for (std::uint32_t i = offsets_[at].head; i != 0; i = outcomes_[i - 1].next)
       if (outcomes_[i - 1].rule == rule && outcomes_[i - 1].atomic == atomic) {
         found = i;
         break;
@@ -233,8 +243,8 @@ class Engine {
     if (pos_ < n_) {
       unsigned c = static_cast<unsigned char>(s_[pos_]);
       if (c == ' ') {
-        // The common case: one space before the next token.
-        ++work_;
+        // The common case: one space before the next token (like every step
+        // of constant cost, covered by the work of the invocations).
         if (++pos_ == n_) return;
         c = static_cast<unsigned char>(s_[pos_]);
       }
@@ -268,7 +278,13 @@ class Engine {
   // 1 + the furthest offset passed to record() within the innermost
   // remembered rule being matched (0 for none).
   std::uint32_t noted_ = 0;
-  std::vector<std::uint32_t> heads_;  // per offset: 1 + index of its first outcome, 0 for none
+  struct AtOffset {
+    std::uint32_t head;  // 1 + index of its first outcome, 0 for none
+    // Two bits per remembered rule (outside and inside atomic rules): set
+    // once a rule remembered from the second invocation on was invoked here.
+    std::uint32_t seen;
+  };
+  std::vector<AtOffset> offsets_;
   std::vector<Outcome> outcomes_;
   std::vector<Live> live_;
   std::vector<RuleNode> kept_;  // copies, with `next` as in the buffer they came from
