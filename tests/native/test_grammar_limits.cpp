@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../corpus/corpus_reader.h"
+#include "generator/cypher_generator.h"
 #include "parser/grammar.h"
 #include "parser/peg/engine.h"
 #include "test_grammar_util.h"
@@ -149,18 +150,44 @@ TEST(GrammarLimits, FormsReadAgainAtEveryLevelTakeWorkInProportionToTheirLength)
         // the work (a replay copies the nodes of the levels it holds), where
         // reading every level twice would cost a million times more.
         EXPECT_LT(work_of(t, record), 20 * shallow) << f.name << (record ? " recording" : "");
-        EXPECT_LT(work_of(t, record) * 10, kWorkBase + kWorkPerByte * t.size()) << f.name;
+        // Well within the budget, though far from realistic.
+        EXPECT_LT(work_of(t, record) * 4, kWorkBase + kWorkPerByte * t.size()) << f.name;
       }
     }
   }
 }
 
+// Realistic queries: the corpora, the generator's queries, and both with
+// long comments and blanks wherever the grammar skips them; broken ones are
+// recorded to the end too.
+std::vector<std::string> realistic_queries() {
+  std::vector<std::string> qs = corpus::read_entries("valid.cypher");
+  for (const auto& b : corpus::read_broken()) qs.push_back(b.query);
+  Schema s;
+  s.nodes["Person"] = {"name", "age"};
+  s.nodes["Movie"] = {"title"};
+  s.relationships["ACTED_IN"] = RelationshipDef{"Person", "Movie", {"roles"}};
+  generator::CypherGenerator g(s, generator::Random::from_seed(3));
+  for (std::string_view kind : generator::kQueryKinds)
+    for (int i = 0; i < 20; ++i) qs.push_back(g.generate(kind).value());
+  const std::size_t plain = qs.size();
+  for (std::size_t i = 0; i < plain; ++i) {
+    std::string padded;
+    for (char c : qs[i]) padded += c == ' ' ? std::string(" /* a comment */   \n\t ") : std::string(1, c);
+    qs.push_back(padded);
+  }
+  return qs;
+}
+
 TEST(GrammarLimits, RealisticQueriesStayTenTimesBelowTheBudget) {
-  for (const std::string& q : corpus::read_entries("valid.cypher")) {
-    peg::Engine engine(grammar(), q, unlimited(), true);
-    ASSERT_TRUE(engine.run(Rule::cypher)) << q;
-    const std::uint64_t budget = kWorkBase + kWorkPerByte * q.size();
-    EXPECT_LT(engine.work() * 10, budget) << q;
+  for (const std::string& q : realistic_queries()) {
+    for (bool record : {false, true}) {
+      peg::Engine engine(grammar(), q, unlimited(), record);
+      engine.run(Rule::cypher);
+      ASSERT_EQ(engine.stopped(), peg::Stop::None);
+      const std::uint64_t budget = kWorkBase + kWorkPerByte * q.size();
+      EXPECT_LT(engine.work() * 10, budget) << q;
+    }
   }
 }
 

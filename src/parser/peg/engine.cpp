@@ -197,7 +197,8 @@ int Engine::replay(std::uint32_t index, std::uint32_t at, bool makes_node) {
     return -1;
   const bool notes = record_ && o.noted != 0 && o.noted - 1 >= attempt_;
   if (notes && !o.has_rules) return -1;
-  work_ += 1 + (o.ok && makes_node ? (normal ? o.count : 1) : 0);
+  const std::uint32_t copied = o.ok && makes_node ? (normal ? o.count : 1) : 0;
+  work_ += 1 + (copied + kNodesPerWorkUnit - 1) / kNodesPerWorkUnit;
   if (work_ > limits_.max_work) {
     stop(Stop::Work);
     return 0;

@@ -19,9 +19,13 @@ struct Limits {
   std::uint32_t max_depth;  // rule invocations open at once
   // Work in the whole parse: one unit per rule invocation, per byte that the
   // implicit skip or a run inside an atomic rule scans, per repetition inside
-  // an atomic rule and per node a replayed outcome copies (Engine::work()).
+  // an atomic rule, and per kNodesPerWorkUnit nodes a replayed outcome copies
+  // (Engine::work()).
   std::uint64_t max_work;
 };
+
+// Copying a node costs a fraction of an invocation.
+inline constexpr std::uint32_t kNodesPerWorkUnit = 4;
 
 enum class Stop : std::uint8_t { None, Depth, Work };
 
