@@ -12,15 +12,15 @@ namespace tovrel::parser {
 // Deepest nesting of rule invocations a parse may reach. Each level of
 // parentheses costs 14 (expression down to atom and parenthesized_expr), so
 // this allows about 140 nested parentheses; realistic queries need a tenth of
-// that. Measured with bench_parse --stack at the bound: about 200 KiB of stack
-// in an optimised build and under 1 MiB in a sanitizer debug build, against
+// that. Measured with bench_parse --stack at the bound: at most about 300 KiB
+// of stack (nested CALL subqueries) in an optimised build, against
 // the 2 MiB stacks of the batch workers. The rule tree is never deeper.
 inline constexpr std::uint32_t kMaxRuleDepth = 2000;
 
 // Work a parse may do: kWorkPerByte per byte of text plus kWorkBase, where a
 // unit of work is a rule invocation, a byte that the implicit skip or a run
-// inside an atomic rule scans, a repetition inside an atomic rule, or a node
-// that a replayed outcome copies (peg::Limits). Every rule that alternatives
+// inside an atomic rule scans, a repetition inside an atomic rule, or
+// peg::kNodesPerWorkUnit nodes that a replayed outcome copies (peg::Limits). Every rule that alternatives
 // read again at the same offset is remembered (grammar_table.h), so the work
 // grows with the length of the text however it nests: over the corpus and
 // the generator's queries a parse does at most about 16 units per byte
