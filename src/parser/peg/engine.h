@@ -142,6 +142,12 @@ class Engine {
     bool ok, atomic;
     bool has_nodes, in_place, has_rules;
   };
+  struct AtomicOutcome {
+    std::uint32_t at, end;
+    Rule rule;
+    bool ok;
+  };
+  static constexpr std::uint32_t kAtomicOutcomes = 64;  // one bit each in atomic_valid_
   // The outcomes whose nodes are still in the buffer, in the order they were
   // made. Outcomes made later either hold earlier ones or follow them, so
   // backtracking only ever discards the latest ones.
@@ -168,6 +174,23 @@ class Engine {
     // Inside a lookahead nodes and noted attempts differ: matched as they come.
     if (!atomic && mode_ != Mode::None) return match();
     const std::uint32_t at = pos_;
+    if (atomic) {
+      // Inside an atomic rule an outcome is only its result and end: the
+      // last few are kept by offset, enough for the names that an atom's
+      // alternatives read again.
+      AtomicOutcome& slot = atomic_outcomes_[at % kAtomicOutcomes];
+      const std::uint64_t bit = std::uint64_t{1} << (at % kAtomicOutcomes);
+      if ((atomic_valid_ & bit) != 0 && slot.at == at && slot.rule == rule) {
+        if (++work_ > limits_.max_work) return stop(Stop::Work);
+        if (slot.ok) pos_ = slot.end;
+        return slot.ok;
+      }
+      const bool ok = match();
+      if (stop_ != Stop::None) return false;
+      slot = AtomicOutcome{at, pos_, rule, ok};
+      atomic_valid_ |= bit;
+      return ok;
+    }
     if (from_second) {
       const std::uint32_t bit = std::uint32_t{1} << (2 * index + (atomic ? 1 : 0));
       if ((offsets_[at].seen & bit) == 0) {
@@ -289,6 +312,8 @@ class Engine {
     std::uint32_t seen;
   };
   std::vector<AtOffset> offsets_;
+  AtomicOutcome atomic_outcomes_[kAtomicOutcomes];  // a slot is read only once valid
+  std::uint64_t atomic_valid_ = 0;
   std::vector<Outcome> outcomes_;
   std::vector<Live> live_;
   std::vector<RuleNode> kept_;  // copies, with `next` as in the buffer they came from
