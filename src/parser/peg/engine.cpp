@@ -37,7 +37,7 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 16));
   // Remembered outcomes: clauses and parts, and the few expressions and
   // atoms read twice.
-  offsets_.assign(text.size() + 1, AtOffset{0, 0});
+  offsets_ = std::make_unique<AtOffset[]>(text.size() + 1);
   outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
   live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -311,7 +312,7 @@ class Engine {
     // once a rule remembered from the second invocation on was invoked here.
     std::uint32_t seen;
   };
-  std::vector<AtOffset> offsets_;
+  std::unique_ptr<AtOffset[]> offsets_;  // one per offset, the end of the text included
   AtomicOutcome atomic_outcomes_[kAtomicOutcomes];  // a slot is read only once valid
   std::uint64_t atomic_valid_ = 0;
   std::vector<Outcome> outcomes_;
