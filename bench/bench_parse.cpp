@@ -7,6 +7,9 @@
 //                               against the work budget
 //   bench_parse --stack         stack used by a parse nested to the depth
 //                               bound, for several nesting forms
+//   bench_parse --shapes        milliseconds per KB of hostile texts of 4 KB,
+//                               64 KB and 1 MB: one line per shape and size,
+//                               "shape size ms_per_kb outcome" 
 #include <sys/mman.h>
 #include <pthread.h>
 
@@ -173,6 +176,115 @@ int stack() {
   return 0;
 }
 
+// Hostile texts of about `size` bytes. A nesting form is written `depth`
+// levels deep; unpadded, such units are added up until the size is reached;
+// padded, one unit holds the rest of the size as blanks or comments in its
+// innermost level.
+struct Shape {
+  const char* name;
+  std::string prefix, open, inner, close, joint;
+};
+
+const Shape kNested[] = {
+    {"nested COUNT", "RETURN ", "COUNT { MATCH (n) WHERE ", "1", " RETURN 1 }", " + "},
+    {"nested EXISTS", "MATCH (a) WHERE ", "EXISTS { (a)-->(b {x: ", "1", "}) }", " AND "},
+    {"nested COLLECT", "RETURN ", "COLLECT { MATCH (n) WHERE ", "true", " RETURN n }", " + "},
+    {"nested CALL", "", "CALL { ", "RETURN 1", " } ", "UNION ALL "},
+    {"nested list comprehensions", "RETURN ", "[x IN ", "[1]", " | x]", " + "},
+};
+
+std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string shaped(const Shape& f, std::size_t depth, std::size_t size, const char* pad) {
+  const std::string open = repeat(f.open, depth), close = repeat(f.close, depth);
+  if (pad == nullptr) {
+    std::string q = f.prefix + open + f.inner + close;
+    while (q.size() + f.joint.size() + open.size() + f.inner.size() + close.size() <= size)
+      q += f.joint + open + f.inner + close;
+    return q;
+  }
+  std::string q = f.prefix + open + f.inner;
+  const std::size_t rest = size > q.size() + close.size() ? size - q.size() - close.size() : 0;
+  std::string padding;
+  const std::string unit = pad;
+  while (padding.size() + unit.size() <= rest) padding += unit;
+  padding.resize(rest, ' ');
+  return q + padding + close;
+}
+
+// Texts of other forms a hostile user might try.
+std::vector<std::pair<std::string, std::string>> other_shapes(std::size_t size) {
+  auto fill = [&](std::string head, std::string_view unit, std::string tail = "") {
+    while (head.size() + unit.size() + tail.size() <= size) head += unit;
+    return head + tail;
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  out.emplace_back("parentheses to the depth bound", fill("RETURN " + repeat("(", 130) + "1" + repeat(")", 130), " + " + repeat("(", 130) + "1" + repeat(")", 130)));
+  out.emplace_back("parentheses past the depth bound", fill("RETURN ", "("));
+  out.emplace_back("long OR chain", fill("MATCH (n) WHERE n.x = 1", " OR n.x = 1", " RETURN n"));
+  out.emplace_back("long property chain", fill("RETURN n", ".a"));
+  out.emplace_back("long name", fill("RETURN ", "a"));
+  out.emplace_back("many UNIONs", fill("RETURN 1", " UNION RETURN 1"));
+  out.emplace_back("many reading clauses", fill("", "MATCH (a)-[:R]->(b) WHERE a.x = b.y ", "RETURN a"));
+  out.emplace_back("many WITH parts", fill("", "MATCH (a) WITH a ", "RETURN a"));
+  out.emplace_back("reduce read again as calls", fill("RETURN " + repeat("reduce(a = ", 40) + "1" + repeat(")", 40), " + " + repeat("reduce(a = ", 40) + "1" + repeat(")", 40)));
+  out.emplace_back("quantifiers read again as calls", fill("RETURN " + repeat("all(x IN ", 40) + "[1]" + repeat(")", 40), " + " + repeat("all(x IN ", 40) + "[1]" + repeat(")", 40)));
+  out.emplace_back("slices of slices", fill("RETURN " + repeat("l[", 60) + "1" + repeat("..]", 60), " + " + repeat("l[", 60) + "1" + repeat("..]", 60)));
+  out.emplace_back("huge comment", fill("RETURN 1 /*", " ", "*/"));
+  out.emplace_back("unterminated comment", fill("RETURN 1 /*", " "));
+  out.emplace_back("unterminated comments", fill("RETURN 1", " /* 1"));
+  out.emplace_back("line comments", fill("RETURN 1", "//\n"));
+  out.emplace_back("unterminated string", fill("RETURN '", "a"));
+  out.emplace_back("unterminated strings", fill("RETURN 1", " + 'a"));
+  out.emplace_back("unterminated backtick", fill("RETURN `", "a"));
+  out.emplace_back("IS and blanks", fill("RETURN x IS", " "));
+  out.emplace_back("blanks only", fill("", " "));
+  out.emplace_back("many alternatives failing", fill("RETURN ", "CASE WHEN reduce(all(shortestPath(count(exists(f(", "RETURN"));
+  out.emplace_back("deep lists with a late error", fill("RETURN " + repeat("[x IN ", 100) + "[1]" + repeat(" | x]", 99), " ", " | x"));
+  out.emplace_back("deep COUNT with a late error", repeat("RETURN COUNT { MATCH (n) WHERE ", 1) + repeat("COUNT { MATCH (n) WHERE ", 40) + fill("1", " ") + repeat(" RETURN 1 }", 40) + " RETURN (");
+  return out;
+}
+
+// Fastest of a few runs of the CPU time of one parse, in milliseconds.
+double time_one(const std::string& q, std::string* outcome) {
+  double best = 1e300;
+  for (int r = 0; r < 3; ++r) {
+    const double t0 = cpu_seconds();
+    auto res = CypherParser::parse(Rule::cypher, q);
+    best = std::min(best, cpu_seconds() - t0);
+    *outcome = res.ok() ? "valid" : !res.error().limit_message.empty() ? res.error().limit_message : "syntax error";
+    if (best > 2.0) break;
+  }
+  return best * 1e3;
+}
+
+int shapes() {
+  const std::size_t sizes[] = {4u << 10, 64u << 10, 1u << 20};
+  double worst = 0;
+  auto report = [&](const std::string& name, const std::string& q) {
+    std::string outcome;
+    const double ms = time_one(q, &outcome);
+    const double per_kb = ms / (double(q.size()) / 1024);
+    worst = std::max(worst, per_kb);
+    std::printf("%s\t%zu\t%.4f\t%s\n", name.c_str(), q.size(), per_kb, outcome.c_str());
+    std::fflush(stdout);
+  };
+  for (std::size_t size : sizes) {
+    for (const Shape& f : kNested) {
+      report(std::string(f.name), shaped(f, 20, size, nullptr));
+      report(std::string(f.name) + ", padded with blanks", shaped(f, 20, size, " "));
+      report(std::string(f.name) + ", padded with comments", shaped(f, 20, size, "/* c */ "));
+    }
+    for (const auto& [name, q] : other_shapes(size)) report(name, q);
+  }
+  std::printf("worst\t0\t%.4f\t-\n", worst);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +296,7 @@ int main(int argc, char** argv) {
     else path = argv[i];
   }
   if (mode == "--stack") return stack();
+  if (mode == "--shapes") return shapes();
   std::vector<std::string> corpus = read_corpus(path);
   if (corpus.empty()) {
     std::fprintf(stderr, "no queries in %s\n", path.c_str());

@@ -4,7 +4,8 @@
     python3 bench/report.py            # builds build/bench (Release), then measures
 
 Prints one table: parse only, parse and build, validate end to end natively
-and from Python, the cost of a bare Python call of the same shape, batch
+and from Python, the cost of a bare Python call of the same shape, parse
+time per KB of hostile texts of 4 KB, 64 KB and 1 MB, batch
 throughput for 1, 2, 4 and all workers with the speed-up, and memory per
 query. Native figures come from bench_validate in its corpus mode, Python
 figures from the functions of bench_batch.py. Single-thread timings are the
@@ -58,6 +59,19 @@ def native(build_dir, schema_path, corpus_path, seconds):
         [os.path.join(build_dir, "bench_validate"), "--schema", schema_path, "--corpus", corpus_path,
          "--seconds", str(seconds)], check=True, capture_output=True, text=True).stdout
     return {k: float(v) for k, v in (line.split() for line in out.splitlines())}
+
+
+def shapes(build_dir):
+    """bench_parse --shapes: {(shape, size class): (ms per KB, outcome)} for hostile texts."""
+    out = subprocess.run([os.path.join(build_dir, "bench_parse"), "--shapes"], check=True, capture_output=True,
+                         text=True).stdout
+    figures = {}
+    for line in out.splitlines():
+        name, size, per_kb, outcome = line.split("\t")
+        if name != "worst":
+            kb = 4 if int(size) < 32 << 10 else 64 if int(size) < 512 << 10 else 1024
+            figures[(name, kb)] = (float(per_kb), outcome)
+    return figures
 
 
 def per_call_us(queries, fn, rounds):
@@ -114,6 +128,7 @@ def main():
         schema_path, corpus_path = write_inputs(tmp, both)
         nat = native(build_dir, schema_path, corpus_path, a.seconds)
     py = python_figures(both, typical, a.rounds)
+    hostile = shapes(build_dir)
 
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 2, 4, cores})
@@ -143,6 +158,19 @@ def main():
     row("validate, from Python", py["validate_typical_readable"], "us/query",
         "~200-byte queries without syntax errors (goal < 3 us)")
     row("Python call overhead", py["call_len"], "us/call", "len(q) in the same loop: a bare C call")
+    # Hostile texts: nested subqueries and comprehensions, unpadded (units
+    # added up to the size) and padded with blanks or comments in the
+    # innermost level, 20 levels deep; the bound is 2 ms per KB.
+    for kb in (4, 64, 1024):
+        for shape in ("nested COUNT", "nested EXISTS", "nested COLLECT", "nested CALL", "nested list comprehensions"):
+            plain = hostile[(shape, kb)][0]
+            blanks = hostile[(f"{shape}, padded with blanks", kb)][0]
+            comments = hostile[(f"{shape}, padded with comments", kb)][0]
+            row(f"parse, {shape} ({kb} KB)", max(plain, blanks, comments), "ms/KB",
+                f"worst of unpadded {plain:.3f}, blanks {blanks:.3f}, comments {comments:.3f} (bound 2)")
+        worst = max(hostile.items(), key=lambda kv: kv[1][0] if kv[0][1] == kb else -1)
+        row(f"parse, worst hostile shape ({kb} KB)", worst[1][0], "ms/KB",
+            f"{worst[0][0]}; {sum(1 for k in hostile if k[1] == kb)} shapes (bench_parse --shapes)")
     row("validate_batch, 1 worker", batch[1]["us_per_batch_item"], "us/query", "mixed corpus")
     one = batch[1]["qps"]
     for k in counts:
@@ -167,7 +195,8 @@ def main():
         text = f"{value:12.2f}" if value < 1000 else f"{value:12.0f}"
         print(f"{name:<{w}}  {text}  {unit:<10} {note}")
     if a.json:
-        print(json.dumps({"native": nat, "python": py, "batch": batch, "memory": mem}))
+        print(json.dumps({"native": nat, "python": py, "batch": batch, "memory": mem,
+                          "hostile": {f"{k[0]} ({k[1]} KB)": v for k, v in hostile.items()}}))
 
 
 if __name__ == "__main__":

@@ -12,21 +12,24 @@ namespace tovrel::parser {
 // Deepest nesting of rule invocations a parse may reach. Each level of
 // parentheses costs 14 (expression down to atom and parenthesized_expr), so
 // this allows about 140 nested parentheses; realistic queries need a tenth of
-// that. Measured with bench_parse --stack at the bound: about 200 KiB of stack
-// in an optimised build and under 1 MiB in a sanitizer debug build, against
+// that. Measured with bench_parse --stack at the bound: at most about 300 KiB
+// of stack (nested CALL subqueries) in an optimised build, against
 // the 2 MiB stacks of the batch workers. The rule tree is never deeper.
 inline constexpr std::uint32_t kMaxRuleDepth = 2000;
 
-// Rule invocations a parse may make: kWorkPerByte per byte of text plus
-// kWorkBase. Over the realistic corpus a parse makes at most about 16 per
-// byte (bench_parse --work), so every query there stays below a twentieth of
-// its budget. Forms that the grammar matches again at each nesting level
-// (a list literal before a list comprehension, a subscript before a slice, a
-// multi-part before a single-part query) take time exponential in their
-// depth; the base lets a short query nest them about a dozen deep, and the
-// worst text of a megabyte stops after a few seconds.
+// Work a parse may do: kWorkPerByte per byte of text plus kWorkBase, where a
+// unit of work is a rule invocation, a byte that the implicit skip or a run
+// inside an atomic rule scans, a repetition inside an atomic rule, or
+// peg::kNodesPerWorkUnit nodes that a replayed outcome copies (peg::Limits). Every rule that alternatives
+// read again at the same offset is remembered (grammar_table.h), so the work
+// grows with the length of the text however it nests: over the corpus and
+// the generator's queries a parse does at most about 16 units per byte
+// (bench_parse --work), nested forms at the depth bound about 80, so every
+// realistic query stays below a tenth of its budget. A unit costs a few
+// nanoseconds, so the budget bounds a parse to about 1 ms per KB of text
+// (bench_parse --shapes measures hostile texts far below that).
 inline constexpr std::uint64_t kWorkPerByte = 300;
-inline constexpr std::uint64_t kWorkBase = 1000000;
+inline constexpr std::uint64_t kWorkBase = 50000;
 
 inline constexpr std::string_view kDepthLimitMessage = "query nested too deeply to parse";
 inline constexpr std::string_view kWorkLimitMessage = "query too complex to parse";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../corpus/corpus_reader.h"
+#include "generator/cypher_generator.h"
 #include "parser/grammar.h"
 #include "parser/peg/engine.h"
 #include "test_grammar_util.h"
@@ -39,8 +40,6 @@ std::string nested(std::string_view open, std::string_view inner, std::string_vi
 struct DeepForm {
   const char* name;
   std::string open, inner, close, prefix;
-  // Forms matched again at every level reach the work budget first.
-  bool exponential = false;
 };
 
 const DeepForm kDeepForms[] = {
@@ -51,9 +50,9 @@ const DeepForm kDeepForms[] = {
     {"exists in patterns", "EXISTS { (a {x: ", "1", "}) }", "RETURN "},
     {"unary minus in parentheses", "-(", "1", ")", "RETURN "},
     {"function calls", "f(", "1", ")", "RETURN "},
-    {"call subqueries", "CALL { ", "RETURN 1", " }", "", true},
-    {"count subqueries", "COUNT { MATCH (n) WHERE ", "true", " RETURN n }", "MATCH (m) WHERE ", true},
-    {"list comprehensions", "[x IN ", "[]", " | x]", "RETURN ", true},
+    {"call subqueries", "CALL { ", "RETURN 1", " }", ""},
+    {"count subqueries", "COUNT { MATCH (n) WHERE ", "true", " RETURN n }", "MATCH (m) WHERE "},
+    {"list comprehensions", "[x IN ", "[]", " | x]", "RETURN "},
 };
 
 TEST(GrammarLimits, HundredThousandLevelsOfNestingFailCleanlyOnAWorkerStack) {
@@ -79,24 +78,20 @@ TEST(GrammarLimits, NestingUpToTheBoundParsesAndOneMoreLevelStops) {
   for (const DeepForm& f : kDeepForms) {
     auto parses = [&](std::size_t n) { return parse_cypher(nested(f.open, f.inner, f.close, n, f.prefix)).ok(); };
     // Find the deepest nesting that still parses: each level costs at least
-    // one rule invocation, so it lies below the depth bound. Near the budget
-    // a parse of an exponential form is slow, so those are counted upwards.
+    // one rule invocation, so it lies below the depth bound. Forms that the
+    // grammar reads again at every level reach it too, not the work budget.
     std::size_t lo = 1, hi = kMaxRuleDepth;
     ASSERT_TRUE(parses(lo)) << f.name;
-    if (f.exponential) {
-      while (parses(lo + 1)) ++lo;
-    } else {
-      ASSERT_FALSE(parses(hi)) << f.name;
-      while (lo + 1 < hi) {
-        std::size_t mid = (lo + hi) / 2;
-        (parses(mid) ? lo : hi) = mid;
-      }
+    ASSERT_FALSE(parses(hi)) << f.name;
+    while (lo + 1 < hi) {
+      std::size_t mid = (lo + hi) / 2;
+      (parses(mid) ? lo : hi) = mid;
     }
     // Realistic queries nest far less than this.
-    EXPECT_GE(lo, f.exponential ? 8u : 40u) << f.name;
+    EXPECT_GE(lo, 40u) << f.name;
     auto r = parse_cypher(nested(f.open, f.inner, f.close, lo + 1, f.prefix));
     ASSERT_FALSE(r.ok()) << f.name;
-    EXPECT_EQ(r.error().limit_message, f.exponential ? kWorkLimitMessage : kDepthLimitMessage) << f.name;
+    EXPECT_EQ(r.error().limit_message, kDepthLimitMessage) << f.name;
   }
 }
 
@@ -108,44 +103,91 @@ TEST(GrammarLimits, DeepOperatorChainsDoNotRecurse) {
   }
 }
 
-// Forms the grammar matches again at every nesting level: without the budget
-// their cost doubles with each level.
-struct Exponential {
+// Forms the grammar matches again at every nesting level: remembered
+// outcomes keep their cost in proportion to their length.
+struct Repeated {
   const char* name;
   std::string open, inner, close, prefix;
 };
 
-const Exponential kExponential[] = {
+const Repeated kRepeated[] = {
     {"list literal before list comprehension", "[x IN ", "[1]", " | x]", "RETURN "},
     {"subscript before slice", "l[", "1", "..]", "RETURN "},
     {"multi-part before single-part query", "CALL { ", "RETURN 1", " }", ""},
     {"count subqueries", "COUNT { MATCH (n) WHERE ", "true", " }", "MATCH (m) WHERE "},
+    {"count subqueries with a return", "COUNT { MATCH (n) WHERE ", "1", " RETURN 1 }", "RETURN "},
     {"collect subqueries", "COLLECT { MATCH (n) WHERE ", "true", " RETURN n }", "RETURN "},
+    {"reduce read again as a call", "reduce(a = ", "1", ")", "RETURN "},
+    {"quantifier read again as a call", "all(x IN ", "[1]", ")", "RETURN "},
+    {"case in a list comprehension", "[x IN CASE WHEN true THEN ", "[1]", " END | x]", "RETURN "},
 };
-
-TEST(GrammarLimits, ExponentialFormsStopAtTheWorkBudget) {
-  for (const Exponential& f : kExponential) {
-    // A few levels are fine...
-    auto shallow = parse_cypher(nested(f.open, f.inner, f.close, 4, f.prefix));
-    EXPECT_TRUE(shallow.ok()) << f.name << "\n" << (shallow.ok() ? "" : shallow.error().display());
-    // ...thirty levels would take about 2^30 times the work of one.
-    const std::string q = nested(f.open, f.inner, f.close, 30, f.prefix);
-    auto r = parse_cypher(q);
-    ASSERT_FALSE(r.ok()) << f.name;
-    EXPECT_EQ(r.error().limit_message, kWorkLimitMessage) << f.name;
-    EXPECT_LE(r.error().offset, q.size());
-    EXPECT_NE(r.error().display().find(" = query too complex to parse"), std::string::npos);
-  }
-}
 
 peg::Limits unlimited() { return {kMaxRuleDepth, UINT64_MAX}; }
 
+std::uint64_t work_of(std::string_view q, bool record) {
+  peg::Engine engine(grammar(), q, unlimited(), record);
+  engine.run(Rule::cypher);
+  EXPECT_EQ(engine.stopped(), peg::Stop::None) << q.substr(0, 80);
+  return engine.work();
+}
+
+TEST(GrammarLimits, FormsReadAgainAtEveryLevelTakeWorkInProportionToTheirLength) {
+  for (const Repeated& f : kRepeated) {
+    // Without remembered outcomes thirty levels would take about 2^30 times
+    // the work of one; and a text that fails in the innermost level is read
+    // again to note the attempts there.
+    const std::string q = nested(f.open, f.inner, f.close, 30, f.prefix);
+    auto r = parse_cypher(q);
+    EXPECT_TRUE(r.ok()) << f.name << "\n" << (r.ok() ? "" : r.error().display());
+    const std::string broken = nested(f.open, f.inner + " (", f.close, 30, f.prefix);
+    auto b = parse_cypher(broken);
+    ASSERT_FALSE(b.ok()) << f.name;
+    EXPECT_TRUE(b.error().limit_message.empty()) << f.name << "\n" << b.error().display();
+    for (const std::string& t : {q, broken}) {
+      const std::uint64_t shallow = work_of(nested(f.open, f.inner, f.close, 10, f.prefix), true);
+      for (bool record : {false, true}) {
+        // Three times the levels cost at most about the square of three times
+        // the work (a replay copies the nodes of the levels it holds), where
+        // reading every level twice would cost a million times more.
+        EXPECT_LT(work_of(t, record), 20 * shallow) << f.name << (record ? " recording" : "");
+        // Well within the budget, though far from realistic.
+        EXPECT_LT(work_of(t, record) * 4, kWorkBase + kWorkPerByte * t.size()) << f.name;
+      }
+    }
+  }
+}
+
+// Realistic queries: the corpora, the generator's queries, and both with
+// long comments and blanks wherever the grammar skips them; broken ones are
+// recorded to the end too.
+std::vector<std::string> realistic_queries() {
+  std::vector<std::string> qs = corpus::read_entries("valid.cypher");
+  for (const auto& b : corpus::read_broken()) qs.push_back(b.query);
+  Schema s;
+  s.nodes["Person"] = {"name", "age"};
+  s.nodes["Movie"] = {"title"};
+  s.relationships["ACTED_IN"] = RelationshipDef{"Person", "Movie", {"roles"}};
+  generator::CypherGenerator g(s, generator::Random::from_seed(3));
+  for (std::string_view kind : generator::kQueryKinds)
+    for (int i = 0; i < 20; ++i) qs.push_back(g.generate(kind).value());
+  const std::size_t plain = qs.size();
+  for (std::size_t i = 0; i < plain; ++i) {
+    std::string padded;
+    for (char c : qs[i]) padded += c == ' ' ? std::string(" /* a comment */   \n\t ") : std::string(1, c);
+    qs.push_back(padded);
+  }
+  return qs;
+}
+
 TEST(GrammarLimits, RealisticQueriesStayTenTimesBelowTheBudget) {
-  for (const std::string& q : corpus::read_entries("valid.cypher")) {
-    peg::Engine engine(grammar(), q, unlimited(), true);
-    ASSERT_TRUE(engine.run(Rule::cypher)) << q;
-    const std::uint64_t budget = kWorkBase + kWorkPerByte * q.size();
-    EXPECT_LT(engine.work() * 10, budget) << q;
+  for (const std::string& q : realistic_queries()) {
+    for (bool record : {false, true}) {
+      peg::Engine engine(grammar(), q, unlimited(), record);
+      engine.run(Rule::cypher);
+      ASSERT_EQ(engine.stopped(), peg::Stop::None);
+      const std::uint64_t budget = kWorkBase + kWorkPerByte * q.size();
+      EXPECT_LT(engine.work() * 10, budget) << q;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // against the table interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -267,13 +268,14 @@ TEST(PegCompiled, AgreesAtTheLimits) {
   expect_same<false>(wide);
 }
 
-// Texts where the generated matcher, without recording, replays a rule it
-// matched before at the same offset: reading clauses matched by a failed
-// multi-part query and again by the single-part one (also inside subqueries,
-// and more of them than there are places to keep their outcomes), updating
-// clauses tried again, identifiers reached again by an atom's alternatives
-// and by property lookups, replays inside lookaheads and atomic rules, and
-// texts that fail after replays.
+// Texts where the matcher replays a rule it matched before at the same
+// offset: reading clauses matched by a failed multi-part query and again by
+// the single-part one (also inside subqueries nested several deep), updating
+// clauses tried again, atoms and expressions read again by list
+// comprehensions, slices and calls after reduce() or all() forms that fail,
+// identifiers reached again by an atom's alternatives and by property
+// lookups, replays inside atomic rules, and texts that fail after replays or
+// inside the replayed levels (so that the noted attempts are replayed too).
 const char* const kReplayTexts[] = {
     "MATCH (n) WHERE n.x > 1 RETURN n",
     "MATCH (a:A)-[r:R]->(b) OPTIONAL MATCH (b)--(c) UNWIND [1, 2] AS x RETURN a, b.name, count(c)",
@@ -290,6 +292,14 @@ const char* const kReplayTexts[] = {
     "MATCH (n) MATCH (m RETURN n",
     "MATCH (n) SET n.x = RETURN n",
     "UNWIND [1] AS x MATCH (n) CREATE (m) RETURN",
+    "RETURN COUNT { MATCH (n) WHERE COUNT { MATCH (m) WHERE COUNT { MATCH (k) WHERE 1 RETURN 1 } RETURN 1 } RETURN 1 }",
+    "RETURN COUNT { MATCH (n) WHERE COUNT { MATCH (m) WHERE COUNT { MATCH (k) WHERE 1 ( RETURN 1 } RETURN 1 } RETURN 1 }",
+    "CALL { CALL { CALL { MATCH (n) WITH n RETURN n } RETURN 1 } RETURN 1 } RETURN 1",
+    "CALL { CALL { CALL { MATCH (n) WITH n RETURN n UNION RETURN } RETURN 1 } RETURN 1 } RETURN 1",
+    "RETURN [x IN [y IN [z IN [1] | z] WHERE y > 1 | y] | x], l[l[l[1..]..]..]",
+    "RETURN [x IN [y IN [z IN [1 | z] | y] | x]",
+    "RETURN reduce(a = reduce(b = reduce(c = 1))), all(x IN all(y IN all(z IN [1])))",
+    "RETURN reduce(a = reduce(b = reduce(c = 1 +))), COLLECT { MATCH (n) WHERE COLLECT { RETURN 1 } RETURN n }",
 };
 
 std::string many_reading_clauses() {
@@ -305,10 +315,67 @@ TEST(PegCompiled, ReplaysAgreeWithTheInterpreter) {
     expect_same<false>(t);
     expect_same<true>(t);
   }
-  for (Rule start : {Rule::reading_clause, Rule::updating_clause, Rule::identifier, Rule::expression}) {
-    for (const char* t : {"MATCH (n)", "SET n.x = 1", "abc", "match", "a.b(c)", "`x`"}) {
+  for (Rule start : {Rule::regular_query, Rule::single_part_query, Rule::multi_part_query, Rule::reading_clause,
+                     Rule::updating_clause, Rule::with_clause, Rule::return_clause, Rule::identifier,
+                     Rule::expression, Rule::atom}) {
+    for (const char* t : {"MATCH (n)", "SET n.x = 1", "abc", "match", "a.b(c)", "`x`", "WITH n RETURN n",
+                          "RETURN [x IN [1] | x]", "MATCH (n) WITH n MATCH (m) RETURN m UNION RETURN 1"}) {
       expect_same<false>(t, start);
       expect_same<true>(t, start);
+    }
+  }
+}
+
+// The grammar without remembered outcomes: every invocation is matched.
+constexpr peg::Program kMatchedAlways = peg::compile(detail::kRuleNames, kRuleExpressions);
+
+std::vector<Rule> sorted_unique(std::vector<Rule> v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+// Remembering outcomes changes nothing but the work: the same result, rule
+// tree, error offset and noted rules as matching every invocation (the lists
+// may hold a rule noted again fewer times; the error names each rule once).
+template <bool Record>
+void expect_as_if_matched_again(std::string_view text) {
+  const peg::Limits limits{kMaxRuleDepth, UINT64_MAX};
+  peg::Engine plain(kMatchedAlways, text, limits, Record);
+  peg::Engine generated(grammar(), text, limits, Record);
+  const bool a = plain.run(Rule::cypher);
+  const bool b = peg::Compiled<kGrammar, Record>(generated).run(Rule::cypher);
+  ASSERT_EQ(a, b) << text;
+  if (a) {
+    const auto x = plain.take_nodes();
+    const auto y = generated.take_nodes();
+    ASSERT_EQ(x.size(), y.size()) << text;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_EQ(x[i].rule, y[i].rule) << text << " node " << i;
+      ASSERT_EQ(x[i].start, y[i].start) << text << " node " << i;
+      ASSERT_EQ(x[i].end, y[i].end) << text << " node " << i;
+      ASSERT_EQ(x[i].next, y[i].next) << text << " node " << i;
+    }
+  } else if (Record) {
+    EXPECT_EQ(plain.attempt_offset(), generated.attempt_offset()) << text;
+    EXPECT_EQ(sorted_unique(plain.positive()), sorted_unique(generated.positive())) << text;
+    EXPECT_EQ(sorted_unique(plain.negative()), sorted_unique(generated.negative())) << text;
+  } else {
+    EXPECT_EQ(plain.furthest_noted(), generated.furthest_noted()) << text;
+  }
+}
+
+TEST(PegCompiled, RememberedOutcomesChangeNothingButTheWork) {
+  std::vector<std::string> texts = corpus::read_entries("valid.cypher");
+  for (const auto& b : corpus::read_broken()) texts.push_back(b.query);
+  texts.insert(texts.end(), std::begin(kReplayTexts), std::end(kReplayTexts));
+  for (const std::string& q : random_texts(2000, 5)) texts.push_back(q);
+  for (const std::string& t : texts) {
+    expect_as_if_matched_again<false>(t);
+    expect_as_if_matched_again<true>(t);
+    for (std::size_t cut = 0; cut < t.size(); cut += 9) {
+      expect_as_if_matched_again<true>(std::string_view(t).substr(0, cut));
+      expect_as_if_matched_again<true>(std::string(t.substr(0, cut)) + " )");
     }
   }
 }
@@ -321,13 +388,15 @@ std::uint64_t full_work(std::string_view text) {
 }
 
 // Under every budget up to the work a parse needs, and every depth bound up to
-// the nesting it reaches, the parse stops at the same place with or without
-// replays: a replay that would cross a limit is matched again instead.
+// the nesting it reaches, the generated matcher and the interpreter stop at
+// the same place with the same work counted, replays included.
 TEST(PegCompiled, ReplaysStopAtTheSameLimits) {
   const std::string deep = "MATCH (n) WHERE " + std::string(12, '(') + "n.x" + std::string(12, ')') +
                            " > 1 AND f(g(h(n.a))) RETURN n";
   for (const std::string& t : {std::string(kReplayTexts[0]), std::string(kReplayTexts[1]),
-                               std::string(kReplayTexts[2]), std::string(kReplayTexts[7]), deep}) {
+                               std::string(kReplayTexts[2]), std::string(kReplayTexts[7]), deep,
+                               std::string(kReplayTexts[15]), std::string(kReplayTexts[19]),
+                               std::string("MATCH (n)   WHERE n.x  /* c */ >  1 RETURN  'abc'  ,   n.`y`")}) {
     const std::uint64_t work = full_work(t);
     for (std::uint64_t budget = 1; budget <= work; ++budget)
       expect_same_within<false>(t, {kMaxRuleDepth, budget});

@@ -73,142 +73,11 @@ class Compiled {
   // recorded, which the code then knows at compile time.
   template <std::size_t R, bool A>
   bool invoke() {
-    if constexpr (G.remembered_of[R] != 0) return remembered<R, A>();
-    else return matched<R, A>();
-  }
-
-  // What a remembered rule did when invoked at offset `at`: a later
-  // invocation there replays it instead of matching again.
-  struct Outcome {
-    std::uint32_t at, end;
-    std::uint32_t work;   // invocations made, its own included
-    std::uint32_t made;   // index of the first node it made
-    std::uint32_t count;  // nodes made, when has_nodes
-    std::uint32_t kept;   // index of their copies in kept_, once !in_place
-    bool ok, atomic;
-    // While recording: everything it noted lies before the offset from
-    // which attempts are noted (Engine::note_from), so a replay loses
-    // nothing that the error reports.
-    bool quiet;
-    // Its nodes are known: still in the node buffer from `made` on
-    // (in_place), or copied to kept_ when they were discarded.
-    bool has_nodes, in_place;
-  };
-  // Outcomes are kept per remembered rule in kSlots slots chosen by offset;
-  // a later outcome takes the slot of an earlier one.
-  static constexpr std::size_t kSlots = 64;
-  static constexpr std::size_t kTables = G.remembered_count;
-  std::array<Outcome, kTables * kSlots> outcomes_;  // a slot is read only once valid_ marks it
-  std::array<std::uint64_t, kTables> valid_{};
-
-  // The outcomes whose nodes are still in the node buffer, in the order they
-  // were made: the last kLive of them. Their nodes are copied to kept_ only
-  // when backtracking discards them, which is when a replay may follow.
-  // Outcomes made later either hold earlier ones or follow them, so the
-  // outcomes a discard reaches are always the latest ones.
-  struct Live {
-    std::uint32_t made, count;
-    std::uint32_t slot;  // in outcomes_
-  };
-  static constexpr std::uint32_t kLive = 64;
-  std::array<Live, kLive> live_;  // ring: the last live_count_ entries before live_end_
-  std::uint32_t live_end_ = 0, live_count_ = 0;
-  std::vector<RuleNode> kept_;  // copies with `next` as in the buffer they came from
-
-  // Truncates the node buffer to `n` nodes, first copying the nodes of live
-  // outcomes that go.
-  [[gnu::always_inline]] void discard(std::uint32_t n) {
-    if (live_count_ != 0 && live_[(live_end_ - 1) % kLive].made >= n) rescue(n);
-    m.nodes_.truncate(n);
-  }
-
-  [[gnu::noinline]] void rescue(std::uint32_t n) {
-    // Nodes that a stopped parse discards are never replayed.
-    const bool keep = m.stop_ == Stop::None;
-    std::uint32_t outer_made = 0, outer_end = 0, outer_kept = 0;
-    bool outer = false;
-    while (live_count_ != 0) {
-      const Live l = live_[(live_end_ - 1) % kLive];
-      if (l.made < n) break;
-      --live_end_;
-      --live_count_;
-      Outcome& o = outcomes_[l.slot];
-      // The slot may since hold another outcome.
-      if (!o.in_place || o.made != l.made || o.count != l.count) continue;
-      o.in_place = false;
-      if (!keep) {
-        o.has_nodes = false;
-      } else if (outer && l.made >= outer_made && l.made + l.count <= outer_end) {
-        // Nodes of an outcome held by one copied before.
-        o.kept = outer_kept + (l.made - outer_made);
-      } else if (kept_.size() + l.count <= std::uint64_t{1024} + 4 * std::uint64_t{m.n_}) {
-        if (kept_.empty()) kept_.reserve(256 + m.n_);
-        outer = true;
-        outer_made = l.made;
-        outer_end = l.made + l.count;
-        outer_kept = o.kept = static_cast<std::uint32_t>(kept_.size());
-        kept_.insert(kept_.end(), m.nodes_.data() + l.made, m.nodes_.data() + l.made + l.count);
-      } else {
-        o.has_nodes = false;  // the copies stay in proportion to the text
-      }
-    }
-  }
-
-  // A remembered rule. A replay does what matching again would: the same
-  // outcome, end and nodes, and the same work counted. It is taken only where
-  // matching again could not reach a limit: the work stays within the budget,
-  // and the nesting, which is below the invocations made, within the depth
-  // bound. Elsewhere the rule is matched again and stops where it would have.
-  // While recording, only outcomes that noted nothing the error reports are
-  // replayed (inside atomic rules nothing is noted at all).
-  template <std::size_t R, bool A>
-  bool remembered() {
-    constexpr Rule rule = static_cast<Rule>(R);
-    constexpr bool atomic_rule = rule_kind(rule) != RuleKind::Normal;
-    constexpr std::size_t table = G.remembered_of[R] - 1u;
-    if (m.stop_ != Stop::None) return false;
-    const std::uint32_t at = m.pos_;
-    const std::size_t slot = table * kSlots + at % kSlots;
-    const std::uint64_t bit = std::uint64_t{1} << (at % kSlots);
-    Outcome& o = outcomes_[slot];
-    // Inside an atomic rule nothing is counted; in a lookahead nothing is made.
-    const bool makes_node = rule_kind(rule) != RuleKind::SilentAtomic && !A && m.mode_ == Engine::Mode::None;
-    if ((valid_[table] & bit) != 0 && o.at == at && (atomic_rule || o.atomic == A) && (!Record || A || o.quiet) &&
-        o.work <= m.limits_.max_work - m.work_ && o.work <= m.limits_.max_depth - m.depth_ &&
-        (!o.ok || !makes_node || atomic_rule || (o.has_nodes && !o.in_place))) {
-      m.work_ += o.work;
-      if (!o.ok) return false;
-      if (makes_node) {
-        if constexpr (atomic_rule)
-          m.nodes_.push(RuleNode{rule, at, o.end, m.nodes_.size() + 1});
-        else
-          m.nodes_.append(kept_.data() + o.kept, o.count, m.nodes_.size() - o.made);
-      }
-      m.pos_ = o.end;
-      return true;
-    }
-    const std::uint64_t work_before = m.work_;
-    const std::uint32_t base = m.nodes_.size();
-    const bool ok = matched<R, A>();
-    if (m.stop_ != Stop::None || m.work_ - work_before > UINT32_MAX) return ok;
-    o.at = at;
-    o.end = m.pos_;
-    o.work = static_cast<std::uint32_t>(m.work_ - work_before);
-    o.ok = ok;
-    o.atomic = A;
-    o.quiet = m.attempt_ < m.quiet_below_;
-    o.has_nodes = o.in_place = false;
-    if constexpr (!atomic_rule) {
-      if (ok && makes_node) {
-        o.has_nodes = o.in_place = true;
-        o.made = base;
-        o.count = m.nodes_.size() - base;
-        live_[live_end_++ % kLive] = Live{base, o.count, static_cast<std::uint32_t>(slot)};
-        if (live_count_ < kLive) ++live_count_;
-      }
-    }
-    valid_[table] |= bit;
-    return ok;
+    if constexpr (G.remembered_of[R] != 0)
+      return m.remembered(static_cast<Rule>(R), G.remembered_of[R] - 1u, G.remembered_from_second[R], A,
+                          [this] { return matched<R, A>(); });
+    else
+      return matched<R, A>();
   }
 
   // After a rule invoked at `at` has been matched: its node (made at
@@ -223,7 +92,7 @@ class Compiled {
       }
     } else {
       m.pos_ = at;
-      if (made_node) discard(index);
+      if (made_node) m.discard(index);
     }
   }
 
@@ -259,7 +128,7 @@ class Compiled {
       // A failure, or a match inside a negative lookahead, is noted.
       if (ok == (m.mode_ == Engine::Mode::Negative)) {
         if constexpr (Record) {
-          if (at >= m.attempt_) m.record(ok ? m.negative_ : m.positive_, rule, at, noted_pos, noted_neg);
+          m.record(ok ? m.negative_ : m.positive_, rule, at, noted_pos, noted_neg);
         } else if (at > m.furthest_) {
           m.furthest_ = at;
         }
@@ -270,8 +139,9 @@ class Compiled {
 
   // Chains (Program::chain), without recording and outside lookaheads and
   // atomic rules. Each link is matched as matched() would, except that the
-  // limits are checked once for the links from the one invoked to the last:
-  // where their invocations fit, none of them can stop the parse.
+  // limits are checked once for the links from the one invoked to the last,
+  // and again after items before a link's head (which may skip or invoke
+  // rules): where their invocations fit, none of them can stop the parse.
 
   // The index, in the sequence of chain rule r, of the item invoking the next.
   static constexpr std::uint16_t chain_head(std::size_t r) {
@@ -285,12 +155,6 @@ class Compiled {
     }
     throw "a link of a chain invokes the next";
   }
-  static constexpr bool leads_call_rules(std::size_t r) {
-    const Expr& e = G.exprs[G.rule_expr[r]];
-    for (std::uint16_t k = 0; k < chain_head(r); ++k)
-      if (G.start[G.kids[e.a + k]].calls_rules) return true;
-    return false;
-  }
   static constexpr std::uint64_t chain_length(std::size_t r) {
     std::uint64_t n = 0;
     for (; G.chained[r]; ++n) r = G.exprs[G.kids[G.exprs[G.rule_expr[r]].a + chain_head(r)]].a;
@@ -299,7 +163,9 @@ class Compiled {
   template <std::size_t R>
   [[gnu::always_inline]] bool chain_fits() const {
     constexpr std::uint64_t n = chain_length(R);
-    return n <= m.limits_.max_work - m.work_ && n <= std::uint64_t{m.limits_.max_depth} - m.depth_;
+    // The skip and the scans inside atomic rules count work without a check.
+    return m.work_ <= m.limits_.max_work && n <= m.limits_.max_work - m.work_ &&
+           n <= std::uint64_t{m.limits_.max_depth} - m.depth_;
   }
 
   template <std::size_t R>
@@ -335,8 +201,9 @@ class Compiled {
         }
         bool ok;
         // Items before the head that invoke rules may have stopped the
-        // parse or used up the budget the check was made for.
-        if constexpr (leads_call_rules(R)) {
+        // parse, and they or the skips between them used up work that the
+        // check was made without.
+        if constexpr (head > 0) {
           if (m.stop_ != Stop::None) return false;
           ok = chain_fits<next>() ? link<next>() : matched<next, false>();
         } else {
@@ -432,7 +299,7 @@ class Compiled {
         if (!attempt<G.kids[e.a], A>()) return false;
         if (seq_rest<Id, 1, A>()) return true;
         m.pos_ = start;
-        if constexpr (!A) discard(nodes);
+        if constexpr (!A) m.discard(nodes);
         return false;
       }
     } else if constexpr (e.op == Op::Choice) {
@@ -469,6 +336,7 @@ class Compiled {
             if (p >= n || !in[static_cast<unsigned char>(s[p])]) return false;
           }
           while (p < n && in[static_cast<unsigned char>(s[p])]) ++p;
+          m.scanned(p - m.pos_);
           m.pos_ = p;
           return true;
         }
@@ -478,7 +346,9 @@ class Compiled {
           constexpr Expr kid = G.exprs[e.a];
           constexpr Expr lit = G.exprs[G.exprs[G.kids[kid.a]].a];
           std::size_t found = std::string_view(m.s_, m.n_).find(G.literal(lit), m.pos_);
-          m.pos_ = found == std::string_view::npos ? m.n_ : static_cast<std::uint32_t>(found);
+          const std::uint32_t to = found == std::string_view::npos ? m.n_ : static_cast<std::uint32_t>(found);
+          m.scanned(to - m.pos_);
+          m.pos_ = to;
           return true;
         }
       }
@@ -486,8 +356,10 @@ class Compiled {
         if (!attempt<e.a, A>()) return false;
         // e+ is e e*: the skip after the first e stays even when no second follows.
         if constexpr (!A) m.skip();
+        if constexpr (A) m.scanned(1);
       }
       if (!attempt<e.a, A>()) return m.stop_ == Stop::None;
+      if constexpr (A) m.scanned(1);
       for (;;) {
         const std::uint32_t before = m.pos_;
         if constexpr (!A) m.skip();
@@ -495,6 +367,7 @@ class Compiled {
           m.pos_ = before;
           return m.stop_ == Stop::None;
         }
+        if constexpr (A) m.scanned(1);
         if (m.pos_ == before) return true;  // an empty repetition would repeat forever
       }
     } else if constexpr ((e.op == Op::Not || e.op == Op::And) && A) {

@@ -35,6 +35,11 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   // grow the buffer as they need (it is filled when it is reserved, so a text
   // that fails early does not pay for a buffer in proportion to its length).
   nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 16));
+  // Remembered outcomes: clauses and parts, and the few expressions and
+  // atoms read twice.
+  offsets_ = std::make_unique<AtOffset[]>(text.size() + 1);
+  outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
+  live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
 }
 
 bool Engine::run(Rule start, std::uint32_t from) {
@@ -44,6 +49,8 @@ bool Engine::run(Rule start, std::uint32_t from) {
 
 // WHITESPACE* (COMMENT WHITESPACE*)*, matched directly: the two silent rules
 // leave no nodes and are never recorded, so nothing but the position changes.
+// Every byte passed over counts as work, and so does the search for the end
+// of a block comment that is never closed.
 void Engine::skip_slow() {
   std::uint32_t p = pos_;
   for (;;) {
@@ -57,13 +64,17 @@ void Engine::skip_slow() {
       if (s_[p + 1] == '*') {
         std::string_view rest(s_ + p + 2, n_ - p - 2);
         std::size_t close = rest.find("*/");
-        if (close == std::string_view::npos) break;  // not a comment: left in place
+        if (close == std::string_view::npos) {
+          work_ += rest.size();
+          break;  // not a comment: left in place
+        }
         p += 2 + static_cast<std::uint32_t>(close) + 2;
         continue;
       }
     }
     break;
   }
+  work_ += p - pos_;
   pos_ = p;
 }
 
@@ -77,6 +88,7 @@ bool Engine::stop(Stop why) {
 
 void Engine::record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
                     std::size_t noted_neg) {
+  noted_ = std::max(noted_, at + 1);
   if (at < attempt_) return;
   if (at == attempt_) {
     // A single attempt recorded inside this rule at the same offset stands for it;
@@ -140,7 +152,157 @@ inline bool Engine::attempt(std::uint16_t id) {
   }
 }
 
+void Engine::rescue(std::uint32_t n) {
+  // Nodes that a stopped parse discards are never replayed.
+  const bool keep = stop_ == Stop::None;
+  std::uint32_t outer_made = 0, outer_end = 0, outer_kept = 0, outer_group = 0;
+  bool outer = false;
+  while (!live_.empty() && live_.back().made >= n) {
+    const Live l = live_.back();
+    live_.pop_back();
+    Outcome& o = outcomes_[l.outcome];
+    // The outcome may since have been matched again.
+    if (!o.in_place || o.made != l.made || o.count != l.count) continue;
+    o.in_place = false;
+    if (!keep) {
+      o.has_nodes = false;
+    } else if (outer && l.made >= outer_made && l.made + l.count <= outer_end) {
+      // Nodes of an outcome held by one copied before.
+      o.kept = outer_kept + (l.made - outer_made);
+      o.group = outer_group;
+      o.generation = generation_;
+    } else if (kept_.size() + l.count <= std::uint64_t{1024} + 4 * std::uint64_t{n_}) {
+      if (kept_.empty()) kept_.reserve(256 + n_);
+      outer = true;
+      outer_made = l.made;
+      outer_end = l.made + l.count;
+      outer_kept = o.kept = static_cast<std::uint32_t>(kept_.size());
+      outer_group = o.group = static_cast<std::uint32_t>(copies_.size());
+      o.generation = ++generation_;
+      copies_.push_back(Kept{o.kept, generation_});
+      kept_.insert(kept_.end(), nodes_.data() + l.made, nodes_.data() + l.made + l.count);
+    } else {
+      o.has_nodes = false;  // the copies stay in proportion to the text
+    }
+  }
+}
+
+int Engine::replay(std::uint32_t index, std::uint32_t at, bool makes_node) {
+  Outcome& o = outcomes_[index];
+  const bool normal = rule_kind(o.rule) == RuleKind::Normal;
+  // A match whose nodes are not at hand, or noted attempts that would count
+  // now but were not kept, are matched again.
+  if (o.ok && makes_node && normal &&
+      (!o.has_nodes || o.in_place || o.group >= copies_.size() || copies_[o.group].generation != o.generation))
+    return -1;
+  const bool notes = record_ && o.noted != 0 && o.noted - 1 >= attempt_;
+  if (notes && !o.has_rules) return -1;
+  const std::uint32_t copied = o.ok && makes_node ? (normal ? o.count : 1) : 0;
+  work_ += 1 + (copied + kNodesPerWorkUnit - 1) / kNodesPerWorkUnit;
+  if (work_ > limits_.max_work) {
+    stop(Stop::Work);
+    return 0;
+  }
+  if (notes) {
+    if (o.noted - 1 > attempt_) {
+      positive_.clear();
+      negative_.clear();
+      attempt_ = o.noted - 1;
+    }
+    const Rule* r = kept_rules_.data() + o.rules;
+    positive_.insert(positive_.end(), r, r + o.positive);
+    negative_.insert(negative_.end(), r + o.positive, r + o.positive + o.negative);
+  }
+  noted_ = std::max(noted_, o.noted);
+  if (!o.ok) return 0;
+  if (makes_node) {
+    if (normal) {
+      const std::uint32_t made = nodes_.size();
+      nodes_.append(kept_.data() + o.kept, o.count, made - o.made);
+      // The nodes are in the buffer again, and copied again if discarded.
+      // The parse has gone on past the alternative that discarded them, so
+      // the latest copy goes with what else it holds.
+      if (o.group + 1 == copies_.size()) {
+        kept_.resize(copies_.back().start);
+        copies_.pop_back();
+      }
+      o.in_place = true;
+      o.made = made;
+      live_.push_back(Live{made, o.count, index});
+    } else {
+      nodes_.push(RuleNode{o.rule, at, o.end, nodes_.size() + 1});
+    }
+  }
+  pos_ = o.end;
+  return 1;
+}
+
+void Engine::keep(std::uint32_t found, Rule rule, bool atomic, std::uint32_t at, bool ok, bool makes_node,
+                  std::uint32_t base, std::uint32_t attempt_before, std::size_t positive_before,
+                  std::size_t negative_before, std::uint32_t noted) {
+  std::uint32_t index = found - 1;
+  if (found == 0) {
+    index = static_cast<std::uint32_t>(outcomes_.size());
+    outcomes_.emplace_back();
+    outcomes_[index].next = offsets_[at].head;
+    offsets_[at].head = index + 1;
+  }
+  Outcome& o = outcomes_[index];
+  o.rule = rule;
+  o.atomic = atomic;
+  o.ok = ok;
+  o.end = pos_;
+  o.has_nodes = o.in_place = false;
+  if (ok && makes_node && rule_kind(rule) == RuleKind::Normal) {
+    o.has_nodes = o.in_place = true;
+    o.made = base;
+    o.count = nodes_.size() - base;
+    live_.push_back(Live{base, o.count, index});
+  }
+  o.noted = noted;
+  o.has_rules = false;
+  // Attempts noted inside at an offset no earlier than the attempt offset
+  // on entry are what a replay must note again: the lists then end with
+  // them (they replaced the lists when that offset lay further on).
+  if (record_ && noted != 0 && noted - 1 >= attempt_before) {
+    const bool same = noted - 1 == attempt_before;
+    const std::size_t p0 = same ? positive_before : 0, n0 = same ? negative_before : 0;
+    if (kept_rules_.size() + 2 * kRuleCount <= std::size_t{1024} + 4 * std::size_t{n_}) {
+      o.has_rules = true;
+      o.rules = static_cast<std::uint32_t>(kept_rules_.size());
+      o.positive = keep_rules(positive_, p0);
+      o.negative = keep_rules(negative_, n0);
+    }
+  }
+}
+
+// Appends to kept_rules_ the rules of `list` from `from` on, each once, but
+// at least two when there were two or more: the error names each rule once,
+// and an enclosing rule only asks whether exactly one was noted inside it
+// (no rule begins inside a replay, so nothing cuts the lists back into
+// them). So rules noted again at each level of a nesting do not pile up.
+std::uint32_t Engine::keep_rules(const std::vector<Rule>& list, std::size_t from) {
+  const std::size_t start = kept_rules_.size();
+  std::uint64_t seen[(kRuleCount + 63) / 64] = {};
+  for (std::size_t i = from; i < list.size(); ++i) {
+    const auto r = static_cast<std::size_t>(list[i]);
+    if ((seen[r / 64] >> (r % 64)) & 1) continue;
+    seen[r / 64] |= std::uint64_t{1} << (r % 64);
+    kept_rules_.push_back(list[i]);
+  }
+  if (kept_rules_.size() - start == 1 && list.size() - from >= 2) kept_rules_.push_back(kept_rules_.back());
+  return static_cast<std::uint32_t>(kept_rules_.size() - start);
+}
+
 bool Engine::invoke(Rule rule) {
+  if (g_.remembered_of[static_cast<std::size_t>(rule)] != 0)
+    return remembered(rule, g_.remembered_of[static_cast<std::size_t>(rule)] - 1u,
+                      g_.remembered_from_second[static_cast<std::size_t>(rule)], atomic_,
+                      [this, rule] { return invoke_rule(rule); });
+  return invoke_rule(rule);
+}
+
+bool Engine::invoke_rule(Rule rule) {
   if (stop_ != Stop::None) return false;
   if (++work_ > limits_.max_work) return stop(Stop::Work);
   if (depth_ >= limits_.max_depth) return stop(Stop::Depth);
@@ -172,7 +334,7 @@ bool Engine::invoke(Rule rule) {
     }
   } else {
     pos_ = at;
-    if (makes_node) nodes_.truncate(index);
+    if (makes_node) discard(index);
   }
   if (stop_ != Stop::None) return false;
   if (counted && ok == (mode_ == Mode::Negative) && at > furthest_) furthest_ = at;
@@ -200,7 +362,7 @@ bool Engine::match(std::uint16_t id) {
         if (!atomic_ && !g_.exprs[*k].glued) skip();
         if (!attempt(*k)) {
           pos_ = start;
-          nodes_.truncate(nodes);
+          discard(nodes);
           return false;
         }
       }
@@ -232,17 +394,22 @@ bool Engine::match(std::uint16_t id) {
       if (atomic_ && e.b == kRepeatClass) {
         const CharClass& c = g_.classes[g_.exprs[e.a].a];
         if (pos_ >= n_ || !c.has(static_cast<unsigned char>(s_[pos_]))) return false;
+        const std::uint32_t from = pos_;
         while (pos_ < n_ && c.has(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        scanned(pos_ - from);
         return true;
       }
       if (!attempt(e.a)) return false;
+      if (atomic_) scanned(1);
       // e+ is e e*: the skip after the first e stays even when no second follows.
       if (!atomic_) skip();
       [[fallthrough]];
     case Op::Star: {
       if (atomic_ && e.b == kRepeatClass) {
         const CharClass& c = g_.classes[g_.exprs[e.a].a];
+        const std::uint32_t from = pos_;
         while (pos_ < n_ && c.has(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        scanned(pos_ - from);
         return true;
       }
       if (atomic_ && e.b == kRepeatUntilLit) {
@@ -251,10 +418,13 @@ bool Engine::match(std::uint16_t id) {
         const Expr& kid = g_.exprs[e.a];
         const Expr& lit = g_.exprs[g_.exprs[g_.kids[kid.a]].a];
         std::size_t at = std::string_view(s_, n_).find(g_.literal(lit), pos_);
-        pos_ = at == std::string_view::npos ? n_ : static_cast<std::uint32_t>(at);
+        const std::uint32_t to = at == std::string_view::npos ? n_ : static_cast<std::uint32_t>(at);
+        scanned(to - pos_);
+        pos_ = to;
         return true;
       }
       if (!attempt(e.a)) return stop_ == Stop::None;
+      if (atomic_) scanned(1);
       for (;;) {
         const std::uint32_t before = pos_;
         if (!atomic_) skip();
@@ -262,6 +432,7 @@ bool Engine::match(std::uint16_t id) {
           pos_ = before;
           return stop_ == Stop::None;
         }
+        if (atomic_) scanned(1);
         if (pos_ == before) return true;  // an empty repetition would repeat forever
       }
     }

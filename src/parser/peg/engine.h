@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +18,15 @@ namespace tovrel::parser::peg {
 
 struct Limits {
   std::uint32_t max_depth;  // rule invocations open at once
-  std::uint64_t max_work;   // rule invocations in the whole parse
+  // Work in the whole parse: one unit per rule invocation, per byte that the
+  // implicit skip or a run inside an atomic rule scans, per repetition inside
+  // an atomic rule, and per kNodesPerWorkUnit nodes a replayed outcome copies
+  // (Engine::work()).
+  std::uint64_t max_work;
 };
+
+// Copying a node costs a fraction of an invocation.
+inline constexpr std::uint32_t kNodesPerWorkUnit = 4;
 
 enum class Stop : std::uint8_t { None, Depth, Work };
 
@@ -113,6 +121,120 @@ class Engine {
   bool match(std::uint16_t expr);
   bool match_leaf(const Expr& leaf);
   bool invoke(Rule rule);
+  bool invoke_rule(Rule rule);
+
+  // What a remembered rule (Program::remember) did when invoked at an offset
+  // in one context (inside an atomic rule or not): a later invocation there
+  // replays it instead of matching again, so each is matched once per offset.
+  struct Outcome {
+    std::uint32_t next;   // 1 + index of the next outcome kept at the same offset, 0 for none
+    std::uint32_t end;    // where it stopped, when it matched
+    std::uint32_t made;   // index of its first node in the buffer, while in_place
+    std::uint32_t count;  // nodes it made, when has_nodes
+    std::uint32_t kept;   // index of their copies in kept_, once copied
+    std::uint32_t group, generation;  // the copy they lie in (Kept)
+    // 1 + the furthest offset at which an attempt was noted inside it, 0 for
+    // none; the rules it leaves noted there are kept in kept_rules_ (from
+    // `rules`, `positive` then `negative` of them) when has_rules.
+    std::uint32_t noted;
+    std::uint32_t rules;
+    std::uint32_t positive, negative;
+    Rule rule;
+    bool ok, atomic;
+    bool has_nodes, in_place, has_rules;
+  };
+  struct AtomicOutcome {
+    std::uint32_t at, end;
+    Rule rule;
+    bool ok;
+  };
+  static constexpr std::uint32_t kAtomicOutcomes = 64;  // one bit each in atomic_valid_
+  // The outcomes whose nodes are still in the buffer, in the order they were
+  // made. Outcomes made later either hold earlier ones or follow them, so
+  // backtracking only ever discards the latest ones.
+  struct Live {
+    std::uint32_t made, count, outcome;
+  };
+  // One copy made by rescue(): the nodes of a discarded outcome and of those
+  // it holds. The latest copy is dropped when one of its outcomes is
+  // replayed (the others are then matched again if invoked again), so that
+  // nesting does not pile copies up.
+  struct Kept {
+    std::uint32_t start, generation;
+  };
+
+  // Matches remembered rule `rule` (the `index`-th remembered one) by
+  // `match`, which counts the invocation and checks the limits, or replays
+  // what it did at this offset before. With `from_second` the outcome is
+  // kept only from the second invocation at the offset on, so the rule is
+  // matched at most twice there.
+  template <class Match>
+  [[gnu::always_inline]] bool remembered(Rule rule, unsigned index, bool from_second, bool atomic,
+                                         Match&& match) {
+    if (stop_ != Stop::None) return false;
+    // Inside a lookahead nodes and noted attempts differ: matched as they come.
+    if (!atomic && mode_ != Mode::None) return match();
+    const std::uint32_t at = pos_;
+    if (atomic) {
+      // Inside an atomic rule an outcome is only its result and end: the
+      // last few are kept by offset, enough for the names that an atom's
+      // alternatives read again.
+      AtomicOutcome& slot = atomic_outcomes_[at % kAtomicOutcomes];
+      const std::uint64_t bit = std::uint64_t{1} << (at % kAtomicOutcomes);
+      if ((atomic_valid_ & bit) != 0 && slot.at == at && slot.rule == rule) {
+        if (++work_ > limits_.max_work) return stop(Stop::Work);
+        if (slot.ok) pos_ = slot.end;
+        return slot.ok;
+      }
+      const bool ok = match();
+      if (stop_ != Stop::None) return false;
+      slot = AtomicOutcome{at, pos_, rule, ok};
+      atomic_valid_ |= bit;
+      return ok;
+    }
+    if (from_second) {
+      const std::uint32_t bit = std::uint32_t{1} << (2 * index + (atomic ? 1 : 0));
+      if ((offsets_[at].seen & bit) == 0) {
+        offsets_[at].seen |= bit;
+        return match();
+      }
+    }
+    const bool makes_node = !atomic && rule_kind(rule) != RuleKind::SilentAtomic;
+    std::uint32_t found = 0;
+    for (std::uint32_t i = offsets_[at].head; i != 0; i = outcomes_[i - 1].next)
+      if (outcomes_[i - 1].rule == rule && outcomes_[i - 1].atomic == atomic) {
+        found = i;
+        break;
+      }
+    if (found != 0) {
+      const int replayed = replay(found - 1, at, makes_node);
+      if (replayed >= 0) return replayed == 1;
+    }
+    const std::uint32_t base = nodes_.size(), attempt_before = attempt_;
+    const std::size_t positive_before = positive_.size(), negative_before = negative_.size();
+    const std::uint32_t noted_outside = noted_;
+    noted_ = 0;
+    const bool ok = match();
+    const std::uint32_t noted_inside = noted_;
+    noted_ = std::max(noted_outside, noted_inside);
+    if (stop_ != Stop::None) return false;
+    keep(found, rule, atomic, at, ok, makes_node, base, attempt_before, positive_before, negative_before,
+         noted_inside);
+    return ok;
+  }
+  // 1 or 0: replayed, with that result; -1: cannot be replayed here.
+  int replay(std::uint32_t outcome, std::uint32_t at, bool makes_node);
+  void keep(std::uint32_t found, Rule rule, bool atomic, std::uint32_t at, bool ok, bool makes_node,
+            std::uint32_t base, std::uint32_t attempt_before, std::size_t positive_before,
+            std::size_t negative_before, std::uint32_t noted);
+  std::uint32_t keep_rules(const std::vector<Rule>& list, std::size_t from);
+  // Truncates the node buffer to `n` nodes, first copying the nodes of live
+  // outcomes that go, since a replay may follow.
+  [[gnu::always_inline]] void discard(std::uint32_t n) {
+    if (!live_.empty() && live_.back().made >= n) rescue(n);
+    nodes_.truncate(n);
+  }
+  void rescue(std::uint32_t n);
   // The sequence of word set `ws` of `g` inside an atomic rule (see WordSet).
   [[gnu::always_inline]] bool match_word(const Program& g, const WordSet& ws) {
     const char* const s = s_;
@@ -121,6 +243,7 @@ class Engine {
     while (end < n && ws.in[static_cast<unsigned char>(s[end])]) ++end;
     if (end == from) return false;
     const std::uint32_t len = end - from;
+    work_ += len;
     const unsigned first = static_cast<unsigned char>(s[from]);
     if (((ws.lengths[first] >> (len < 63 ? len : 63)) & 1) == 0) return false;  // no word this long
     const std::uint16_t* k = g.pool.data() + ws.words.offset[first];
@@ -148,7 +271,8 @@ class Engine {
     if (pos_ < n_) {
       unsigned c = static_cast<unsigned char>(s_[pos_]);
       if (c == ' ') {
-        // The common case: one space before the next token.
+        // The common case: one space before the next token (like every step
+        // of constant cost, covered by the work of the invocations).
         if (++pos_ == n_) return;
         c = static_cast<unsigned char>(s_[pos_]);
       }
@@ -159,6 +283,8 @@ class Engine {
   bool stop(Stop why);
   void record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
               std::size_t noted_neg);
+  // Work for `bytes` scanned inside an atomic rule.
+  void scanned(std::uint32_t bytes) { work_ += bytes; }
 
   const Program& g_;
   const char* s_;
@@ -177,6 +303,24 @@ class Engine {
   Limits limits_;
   std::vector<Rule> positive_, negative_;
   NodeBuffer nodes_;
+  // 1 + the furthest offset passed to record() within the innermost
+  // remembered rule being matched (0 for none).
+  std::uint32_t noted_ = 0;
+  struct AtOffset {
+    std::uint32_t head;  // 1 + index of its first outcome, 0 for none
+    // Two bits per remembered rule (outside and inside atomic rules): set
+    // once a rule remembered from the second invocation on was invoked here.
+    std::uint32_t seen;
+  };
+  std::unique_ptr<AtOffset[]> offsets_;  // one per offset, the end of the text included
+  AtomicOutcome atomic_outcomes_[kAtomicOutcomes];  // a slot is read only once valid
+  std::uint64_t atomic_valid_ = 0;
+  std::vector<Outcome> outcomes_;
+  std::vector<Live> live_;
+  std::vector<RuleNode> kept_;  // copies, with `next` as in the buffer they came from
+  std::vector<Kept> copies_;
+  std::uint32_t generation_ = 0;
+  std::vector<Rule> kept_rules_;
 };
 
 // Whether a lookahead within expression `id` of `g` (not following

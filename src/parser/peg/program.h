@@ -102,7 +102,7 @@ struct WordSet {
 
 struct Program {
   static constexpr std::size_t kMaxWordSets = 4;
-  static constexpr std::size_t kMaxRemembered = 8;
+  static constexpr std::size_t kMaxRemembered = 16;  // two bits each in a 32-bit word
   static constexpr std::size_t kMaxDispatch = 24;
   static constexpr std::size_t kMaxPool = 8192;
   static constexpr std::size_t kMaxExprs = 1200;
@@ -124,19 +124,25 @@ struct Program {
   std::array<WordSet, kMaxWordSets> word_sets{};
   // 1 + index among the remembered rules, 0 for none (see remember()).
   std::array<std::uint8_t, kMaxRules> remembered_of{};
+  std::array<bool, kMaxRules> remembered_from_second{};
   // Rules of chains that the generated matcher runs as one (see chain()).
   std::array<bool, kMaxRules> chained{};
   std::size_t dispatch_count = 0, pool_count = 0, word_set_count = 0, remembered_count = 0;
   std::size_t expr_count = 0, kid_count = 0, char_count = 0, class_count = 0, rule_count = 0;
 
   constexpr const Expr& expr(std::uint16_t i) const { return exprs[i]; }
-  // Marks rule `rule` as one whose outcomes at an offset the generated
-  // matcher keeps, when it runs without recording attempts, to replay when
-  // the rule is invoked there again (rules that alternatives try again at the
-  // same offset). The interpreter ignores the mark; nothing observable changes.
-  constexpr void remember(std::size_t rule) {
+  // Marks rule `rule` as one whose outcome at an offset the matcher keeps for
+  // the rest of the parse, to replay when the rule is invoked there again
+  // (rules that alternatives try again at the same offset): the same result,
+  // nodes and noted attempts, for the work of the invocation and the nodes it
+  // copies. So each is matched once per offset, however the text nests.
+  // With `from_second`, an outcome is kept only from the second invocation
+  // at an offset on: for rules mostly invoked once per offset, matching
+  // twice there costs less than keeping every outcome.
+  constexpr void remember(std::size_t rule, bool from_second = false) {
     if (rule >= rule_count || remembered_count == kMaxRemembered) throw "cannot remember the rule";
     if (remembered_of[rule] == 0) remembered_of[rule] = static_cast<std::uint8_t>(++remembered_count);
+    remembered_from_second[rule] = from_second;
   }
   // Marks rule `rule` as a link of a chain: a normal rule whose expression is
   // a sequence that begins, after optional items only, with the rule of the
