@@ -10,8 +10,6 @@
 
 #include "fuzz/fuzz_common.h"
 #include "parser/grammar.h"
-#include "parser/grammar_table.h"
-#include "parser/peg/compiled.h"
 #include "parser/peg/engine.h"
 
 namespace {
@@ -22,7 +20,7 @@ void expect_same(std::string_view text, peg::Limits limits) {
   peg::Engine interpreted(grammar(), text, limits, false);
   peg::Engine generated(grammar(), text, limits, false);
   const bool a = interpreted.run(Rule::cypher);
-  const bool b = peg::Compiled<kGrammar, false>(generated).run(Rule::cypher);
+  const bool b = match_generated(generated, Rule::cypher);
   if (a != b || interpreted.work() != generated.work() || interpreted.stopped() != generated.stopped() ||
       interpreted.stop_offset() != generated.stop_offset())
     __builtin_trap();
@@ -37,12 +35,12 @@ void expect_same(std::string_view text, peg::Limits limits) {
 
 void expect_same_recording(std::string_view text, peg::Limits limits) {
   peg::Engine first(grammar(), text, limits, false);
-  if (peg::Compiled<kGrammar, false>(first).run(Rule::cypher) || first.stopped() != peg::Stop::None) return;
+  if (match_generated(first, Rule::cypher) || first.stopped() != peg::Stop::None) return;
   peg::Engine everything(grammar(), text, limits, true);
   if (everything.run(Rule::cypher)) __builtin_trap();
   peg::Engine noted(grammar(), text, limits, true);
   noted.note_from(first.furthest_noted());
-  if (peg::Compiled<kGrammar, true>(noted).run(Rule::cypher)) __builtin_trap();
+  if (match_generated(noted, Rule::cypher)) __builtin_trap();
   if (everything.stopped() != peg::Stop::None || noted.stopped() != peg::Stop::None) return;
   if (first.furthest_noted() > everything.attempt_offset() ||
       noted.attempt_offset() != everything.attempt_offset() || noted.positive() != everything.positive() ||

@@ -76,6 +76,11 @@ GrammarError make_grammar_error(std::string_view text, std::uint32_t offset, std
   return err;
 }
 
+bool match_generated(peg::Engine& engine, Rule start) {
+  return engine.recording() ? peg::Compiled<kGrammar, true>(engine).run(start)
+                            : peg::Compiled<kGrammar, false>(engine).run(start);
+}
+
 Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max() - 1)
     return make_grammar_error(text.substr(0, 0), 0, {}, {}, kLengthLimitMessage);

@@ -9,6 +9,10 @@
 
 namespace tovrel::parser {
 
+namespace peg {
+class Engine;
+}
+
 // Deepest nesting of rule invocations a parse may reach. Each level of
 // parentheses costs 14 (expression down to atom and parenthesized_expr), so
 // this allows about 140 nested parentheses; realistic queries need a tenth of
@@ -45,5 +49,12 @@ inline constexpr std::string_view kRuleExpressions[] = {
 
 // The grammar compiled into the matcher's table.
 const peg::Program& grammar() noexcept;
+
+// Matches `start` on `engine`, made with grammar(), with the code generated
+// from the table (peg::Compiled) that CypherParser::parse runs, recording
+// attempts when the engine was made to. Code that compares the generated
+// matcher with the interpreter calls this instead of instantiating it again,
+// which would compile the whole matcher once more.
+bool match_generated(peg::Engine& engine, Rule start);
 
 }  // namespace tovrel::parser

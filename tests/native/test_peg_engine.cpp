@@ -11,7 +11,6 @@
 #include "../corpus/corpus_reader.h"
 #include "parser/grammar.h"
 #include "parser/grammar_table.h"
-#include "parser/peg/compiled.h"
 #include "parser/peg/engine.h"
 
 namespace tovrel::parser {
@@ -92,8 +91,7 @@ TEST(PegWordSet, ReservedWordShortcutKeepsTheOrderedChoice) {
       const bool free_name = interpreted.run(Rule::identifier) && interpreted.position() == t.size();
       EXPECT_EQ(free_name, !is_reserved) << t;
       peg::Engine generated(g, t, limits, record);
-      const bool compiled = record ? peg::Compiled<kGrammar, true>(generated).run(Rule::identifier)
-                                   : peg::Compiled<kGrammar, false>(generated).run(Rule::identifier);
+      const bool compiled = match_generated(generated, Rule::identifier);
       EXPECT_EQ(compiled && generated.position() == t.size(), !is_reserved) << t;
     }
   }
@@ -142,7 +140,7 @@ void expect_same_within(std::string_view text, peg::Limits limits, Rule start = 
   peg::Engine interpreted(grammar(), text, limits, Record);
   peg::Engine generated(grammar(), text, limits, Record);
   const bool a = interpreted.run(start);
-  const bool b = peg::Compiled<kGrammar, Record>(generated).run(start);
+  const bool b = match_generated(generated, start);
   ASSERT_EQ(a, b) << text << " within " << limits.max_depth << "/" << limits.max_work;
   EXPECT_EQ(interpreted.work(), generated.work()) << text << " within " << limits.max_work;
   EXPECT_EQ(interpreted.stopped(), generated.stopped()) << text << " within " << limits.max_depth << "/" << limits.max_work;
@@ -220,7 +218,7 @@ TEST(PegCompiled, AgreesWithTheInterpreterFromOtherStartRules) {
 void expect_same_noted_from_first_pass(std::string_view text) {
   const peg::Limits limits{kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()};
   peg::Engine first(grammar(), text, limits, false);
-  if (peg::Compiled<kGrammar, false>(first).run(Rule::cypher) || first.stopped() != peg::Stop::None) return;
+  if (match_generated(first, Rule::cypher) || first.stopped() != peg::Stop::None) return;
   peg::Engine first_interpreted(grammar(), text, limits, false);
   ASSERT_FALSE(first_interpreted.run(Rule::cypher)) << text;
   peg::Engine everything(grammar(), text, limits, true);
@@ -231,7 +229,7 @@ void expect_same_noted_from_first_pass(std::string_view text) {
   for (int generated = 0; generated < 2; ++generated) {
     peg::Engine e(grammar(), text, limits, true);
     e.note_from(first.furthest_noted());
-    const bool parsed = generated ? peg::Compiled<kGrammar, true>(e).run(Rule::cypher) : e.run(Rule::cypher);
+    const bool parsed = generated ? match_generated(e, Rule::cypher) : e.run(Rule::cypher);
     ASSERT_FALSE(parsed) << text;
     ASSERT_EQ(e.stopped(), peg::Stop::None) << text;
     EXPECT_EQ(e.attempt_offset(), everything.attempt_offset()) << text << (generated ? " generated" : "");
@@ -405,7 +403,7 @@ TEST(PegCompiled, ReplaysStopAtTheSameLimits) {
       ASSERT_LT(depth, 1000u) << t;
       expect_same_within<false>(t, {depth, UINT64_MAX});
       peg::Engine e(grammar(), t, {depth, UINT64_MAX}, false);
-      parsed = peg::Compiled<kGrammar, false>(e).run(Rule::cypher);
+      parsed = match_generated(e, Rule::cypher);
     }
   }
 }

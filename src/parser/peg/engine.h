@@ -85,6 +85,7 @@ class Engine {
   // true when it matched. (Compiled runs the same grammar as generated code.)
   bool run(Rule start, std::uint32_t from = 0);
   std::uint32_t position() const { return pos_; }
+  bool recording() const { return record_; }
   // Where the implicit skip that starts at `from` ends.
   std::uint32_t skip_end(std::uint32_t from) {
     pos_ = from;
