@@ -342,7 +342,7 @@ void expect_as_if_matched_again(std::string_view text) {
   peg::Engine plain(kMatchedAlways, text, limits, Record);
   peg::Engine generated(grammar(), text, limits, Record);
   const bool a = plain.run(Rule::cypher);
-  const bool b = peg::Compiled<kGrammar, Record>(generated).run(Rule::cypher);
+  const bool b = match_generated(generated, Rule::cypher);
   ASSERT_EQ(a, b) << text;
   if (a) {
     const auto x = plain.take_nodes();
