@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "../corpus/corpus_reader.h"
 #include "parser/grammar.h"
@@ -406,6 +407,31 @@ TEST(PegCompiled, ReplaysStopAtTheSameLimits) {
       parsed = match_generated(e, Rule::cypher);
     }
   }
+}
+
+// The largest table that a parse of `text`, first in a thread of its own,
+// leaves that thread for its next parse.
+std::size_t spare_after_parse(std::size_t length) {
+  std::size_t largest = 0;
+  std::thread([&] {
+    const std::string text = "RETURN 1" + std::string(length - 8, ' ');
+    {
+      peg::Engine e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, false);
+      EXPECT_TRUE((peg::Compiled<kGrammar, false>(e).run(Rule::cypher)));
+    }
+    largest = peg::Engine::largest_spare_table();
+  }).join();
+  return largest;
+}
+
+// The table of outcomes per offset (8 bytes per offset, the end included) is
+// the one that grows with the text: kept up to the bound, never beyond it.
+TEST(PegEngine, ThreadsKeepTablesForTheNextParseUpToTheBound) {
+  constexpr std::size_t bound = peg::Engine::kMaxSpareTableBytes;
+  EXPECT_EQ(spare_after_parse(bound / 8 - 1), bound);
+  EXPECT_LE(spare_after_parse(bound / 8), bound);
+  EXPECT_LE(spare_after_parse(std::size_t{1} << 20), bound);
+  EXPECT_GT(spare_after_parse(64), 0u);
 }
 
 }  // namespace

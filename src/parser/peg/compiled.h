@@ -73,9 +73,12 @@ class Compiled {
   // recorded, which the code then knows at compile time.
   template <std::size_t R, bool A>
   bool invoke() {
+    // The rule's own matching goes inline into the remembered path as it
+    // does for the other rules: a call per invocation of an atom or an
+    // expression costs more than the code it would share.
     if constexpr (G.remembered_of[R] != 0)
       return m.remembered(static_cast<Rule>(R), G.remembered_of[R] - 1u, G.remembered_from_second[R], A,
-                          [this] { return matched<R, A>(); });
+                          [this]() __attribute__((always_inline)) { return matched<R, A>(); });
     else
       return matched<R, A>();
   }

@@ -36,10 +36,70 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   // that fails early does not pay for a buffer in proportion to its length).
   nodes_.reserve(64 + std::min<std::size_t>(text.size() + text.size() / 4, std::size_t{1} << 16));
   // Remembered outcomes: clauses and parts, and the few expressions and
-  // atoms read twice.
-  offsets_ = std::make_unique<AtOffset[]>(text.size() + 1);
+  // atoms read twice. The tables come from the thread's last parse, emptied.
+  Spare& spare = Engine::spare();
+  offsets_.swap(spare.offsets);
+  std::swap(offsets_capacity_, spare.offsets_capacity);
+  outcomes_.swap(spare.outcomes);
+  live_.swap(spare.live);
+  kept_.swap(spare.kept);
+  copies_.swap(spare.copies);
+  kept_rules_.swap(spare.kept_rules);
+  const std::size_t offsets = text.size() + 1;
+  if (offsets_capacity_ < offsets) {
+    offsets_.reset();  // before the next, so that both are never held at once
+    offsets_.reset(new AtOffset[offsets]);
+    offsets_capacity_ = offsets;
+  }
+  std::memset(offsets_.get(), 0, offsets * sizeof(AtOffset));
+  outcomes_.clear();
+  live_.clear();
+  kept_.clear();
+  copies_.clear();
+  kept_rules_.clear();
   outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
   live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
+}
+
+namespace {
+
+template <class T>
+std::size_t table_bytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+// Hands `table` on to `spare` unless it is too large to keep, or `spare`
+// already holds a larger one (left by an engine of the same thread that
+// ended first).
+template <class T>
+void hand_on(std::vector<T>& table, std::vector<T>& spare) {
+  if (table_bytes(table) <= Engine::kMaxSpareTableBytes && table.capacity() > spare.capacity()) table.swap(spare);
+}
+
+}  // namespace
+
+Engine::~Engine() {
+  Spare& spare = Engine::spare();
+  if (offsets_capacity_ * sizeof(AtOffset) <= kMaxSpareTableBytes && offsets_capacity_ > spare.offsets_capacity) {
+    offsets_.swap(spare.offsets);
+    std::swap(offsets_capacity_, spare.offsets_capacity);
+  }
+  hand_on(outcomes_, spare.outcomes);
+  hand_on(live_, spare.live);
+  hand_on(kept_, spare.kept);
+  hand_on(copies_, spare.copies);
+  hand_on(kept_rules_, spare.kept_rules);
+}
+
+Engine::Spare& Engine::spare() {
+  thread_local Spare tables;
+  return tables;
+}
+
+std::size_t Engine::largest_spare_table() {
+  const Spare& s = spare();
+  return std::max({s.offsets_capacity * sizeof(AtOffset), table_bytes(s.outcomes), table_bytes(s.live), table_bytes(s.kept),
+                   table_bytes(s.copies), table_bytes(s.kept_rules)});
 }
 
 bool Engine::run(Rule start, std::uint32_t from) {

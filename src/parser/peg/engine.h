@@ -80,6 +80,18 @@ class Engine {
   // `record` selects full bookkeeping of the attempted rules; without it the
   // parse is the same but yields no expected/unexpected lists on failure.
   Engine(const Program& grammar, std::string_view text, Limits limits, bool record);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The tables of remembered outcomes (and the copies of their nodes) that a
+  // parse sets up are handed on to the next parse in the same thread, so
+  // that ordinary texts allocate them once per thread. A table is kept only
+  // while it holds at most kMaxSpareTableBytes, so a long text leaves no
+  // large table behind.
+  static constexpr std::size_t kMaxSpareTableBytes = std::size_t{64} << 10;
+  // The bytes of the largest table this thread keeps for its next parse.
+  static std::size_t largest_spare_table();
 
   // Matches `start` at offset `from` (normally 0) by interpreting the table;
   // true when it matched. (Compiled runs the same grammar as generated code.)
@@ -313,7 +325,10 @@ class Engine {
     // once a rule remembered from the second invocation on was invoked here.
     std::uint32_t seen;
   };
-  std::unique_ptr<AtOffset[]> offsets_;  // one per offset, the end of the text included
+  // One per offset, the end of the text included, of offsets_capacity_
+  // allocated.
+  std::unique_ptr<AtOffset[]> offsets_;
+  std::size_t offsets_capacity_ = 0;
   AtomicOutcome atomic_outcomes_[kAtomicOutcomes];  // a slot is read only once valid
   std::uint64_t atomic_valid_ = 0;
   std::vector<Outcome> outcomes_;
@@ -322,6 +337,19 @@ class Engine {
   std::vector<Kept> copies_;
   std::uint32_t generation_ = 0;
   std::vector<Rule> kept_rules_;
+
+  // What a thread keeps of the tables above between parses (see
+  // kMaxSpareTableBytes).
+  struct Spare {
+    std::unique_ptr<AtOffset[]> offsets;
+    std::size_t offsets_capacity = 0;
+    std::vector<Outcome> outcomes;
+    std::vector<Live> live;
+    std::vector<RuleNode> kept;
+    std::vector<Kept> copies;
+    std::vector<Rule> kept_rules;
+  };
+  static Spare& spare();
 };
 
 // Whether a lookahead within expression `id` of `g` (not following
