@@ -417,7 +417,7 @@ std::size_t spare_after_parse(std::size_t length) {
     const std::string text = "RETURN 1" + std::string(length - 8, ' ');
     {
       peg::Engine e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, false);
-      EXPECT_TRUE((peg::Compiled<kGrammar, false>(e).run(Rule::cypher)));
+      EXPECT_TRUE(match_generated(e, Rule::cypher));
     }
     largest = peg::Engine::largest_spare_table();
   }).join();
