@@ -134,6 +134,19 @@ TEST(PegSkip, MatchesTheWhitespaceAndCommentRules) {
   }
 }
 
+// The two engines, both matched, left the same rule tree.
+void expect_same_nodes(peg::Engine& a, peg::Engine& b, std::string_view text) {
+  const auto x = a.take_nodes();
+  const auto y = b.take_nodes();
+  ASSERT_EQ(x.size(), y.size()) << text;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    ASSERT_EQ(x[i].rule, y[i].rule) << text << " node " << i;
+    ASSERT_EQ(x[i].start, y[i].start) << text << " node " << i;
+    ASSERT_EQ(x[i].end, y[i].end) << text << " node " << i;
+    ASSERT_EQ(x[i].next, y[i].next) << text << " node " << i;
+  }
+}
+
 // Runs the generated matcher and the interpreter over the same text and
 // expects the same outcome in every detail.
 template <bool Record>
@@ -147,15 +160,7 @@ void expect_same_within(std::string_view text, peg::Limits limits, Rule start = 
   EXPECT_EQ(interpreted.stopped(), generated.stopped()) << text << " within " << limits.max_depth << "/" << limits.max_work;
   EXPECT_EQ(interpreted.stop_offset(), generated.stop_offset()) << text << " within " << limits.max_depth << "/" << limits.max_work;
   if (a) {
-    const auto x = interpreted.take_nodes();
-    const auto y = generated.take_nodes();
-    ASSERT_EQ(x.size(), y.size()) << text;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      ASSERT_EQ(x[i].rule, y[i].rule) << text << " node " << i;
-      ASSERT_EQ(x[i].start, y[i].start) << text << " node " << i;
-      ASSERT_EQ(x[i].end, y[i].end) << text << " node " << i;
-      ASSERT_EQ(x[i].next, y[i].next) << text << " node " << i;
-    }
+    expect_same_nodes(interpreted, generated, text);
   } else if (Record) {
     EXPECT_EQ(interpreted.attempt_offset(), generated.attempt_offset()) << text;
     EXPECT_EQ(interpreted.positive(), generated.positive()) << text;
@@ -346,15 +351,7 @@ void expect_as_if_matched_again(std::string_view text) {
   const bool b = match_generated(generated, Rule::cypher);
   ASSERT_EQ(a, b) << text;
   if (a) {
-    const auto x = plain.take_nodes();
-    const auto y = generated.take_nodes();
-    ASSERT_EQ(x.size(), y.size()) << text;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      ASSERT_EQ(x[i].rule, y[i].rule) << text << " node " << i;
-      ASSERT_EQ(x[i].start, y[i].start) << text << " node " << i;
-      ASSERT_EQ(x[i].end, y[i].end) << text << " node " << i;
-      ASSERT_EQ(x[i].next, y[i].next) << text << " node " << i;
-    }
+    expect_same_nodes(plain, generated, text);
   } else if (Record) {
     EXPECT_EQ(plain.attempt_offset(), generated.attempt_offset()) << text;
     EXPECT_EQ(sorted_unique(plain.positive()), sorted_unique(generated.positive())) << text;
