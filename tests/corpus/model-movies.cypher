@@ -83,6 +83,24 @@ MATCH (u:User)-[:FOLLOWS]->(v:User)
 RETURN u.name AS follower, v.name AS followed
 ORDER BY follower, followed
 ;;
+MATCH (m:Movie)
+RETURN DISTINCT m.released
+ORDER BY m.released DESC
+;;
+MATCH (m:Movie)
+RETURN m.title AS title, m.released AS year
+ORDER BY CASE WHEN m.released IS NULL THEN 1 ELSE 0 END, year DESC
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+RETURN *
+ORDER BY p.name
+LIMIT 10
+;;
+MATCH (u:User)-[r:RATED]->(m:Movie)
+RETURN u.name AS user, m.title AS movie, r.rating AS rating
+ORDER BY r.at DESC
+LIMIT 20
+;;
 ## == aggregates, grouping keys and ORDER BY on aggregates
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
 RETURN p.name AS actor, count(m) AS movies
@@ -196,6 +214,27 @@ WHERE p.born IS NOT NULL
 RETURN m.title AS title, avg(m.released - p.born) AS averageAge
 ORDER BY averageAge
 ;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+RETURN toUpper(p.name), count(*)
+ORDER BY toUpper(p.name)
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+RETURN p, count(m) AS movies
+ORDER BY p.name
+;;
+MATCH (m:Movie)-[:IN_GENRE]->(g:Genre)
+RETURN g.name AS genre, collect({title: m.title, year: m.released}) AS movies
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+WITH m.released AS year, count(DISTINCT p) AS actors
+RETURN year, actors, actors * 1.0 AS ratio
+ORDER BY year
+;;
+MATCH (p:Person)-[r:ACTED_IN]->(m:Movie)
+WITH p, sum(size(r.roles)) AS roleCount
+WHERE roleCount > 1
+RETURN p.name AS versatileActor, roleCount
+;;
 ## == WITH chains and WITH ... WHERE
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
 WITH p, count(m) AS movieCount
@@ -304,6 +343,38 @@ WITH p, p.name AS name
 WHERE name STARTS WITH 'A'
 RETURN p.born AS born, name
 ;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+WITH p, count(m) AS movies
+ORDER BY p.born, movies DESC
+RETURN p.name AS name, movies
+;;
+MATCH (p:Person)
+WITH p.name AS name
+ORDER BY p.born DESC
+LIMIT 5
+RETURN name
+;;
+MATCH (p:Person)
+WITH *
+RETURN p.name AS name
+;;
+MATCH (p:Person)
+WITH p AS person
+MATCH (person)-[:ACTED_IN]->(movie:Movie)
+RETURN person.name AS name, collect(movie.title) AS titles
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+WITH p, m
+ORDER BY m.released DESC
+RETURN p.name AS actor, collect(m.title)[0] AS latestMovie
+ORDER BY actor
+;;
+MATCH (u:User)-[r:RATED]->(m:Movie)
+WITH u, r, m
+ORDER BY r.at DESC
+WITH u, collect(m.title)[..3] AS recentTitles, collect(r.rating)[..3] AS recentRatings
+RETURN u.name AS user, recentTitles, recentRatings
+;;
 ## == OPTIONAL MATCH, UNWIND and comprehensions
 MATCH (p:Person)
 OPTIONAL MATCH (p)-[:DIRECTED]->(m:Movie)
@@ -398,6 +469,13 @@ WITH u, collect(r.rating) AS ratings
 WHERE all(x IN ratings WHERE x >= 3)
 RETURN u.name AS generousUser
 ;;
+MATCH (p:Person {name: 'Tom Hanks'})
+RETURN {name: p.name, born: p.born, movies: [(p)-[:ACTED_IN]->(m:Movie) | m.title]} AS profile
+;;
+MATCH (p:Person)
+RETURN p.name AS name,
+       [x IN [(p)-[:ACTED_IN]->(m:Movie) | m] WHERE x.released > 2000 | x.title] AS recent
+;;
 ## == EXISTS, COUNT and COLLECT subqueries
 MATCH (p:Person)
 WHERE EXISTS { (p)-[:DIRECTED]->(:Movie) }
@@ -454,6 +532,33 @@ ORDER BY castSize DESC
 MATCH (u:User)
 RETURN u.name AS user,
        COLLECT { MATCH (u)-[r:RATED]->(m:Movie) WHERE r.rating = 5 RETURN m.title } AS favourites
+;;
+MATCH (p:Person)
+RETURN p.name AS name, EXISTS { (p)-[:DIRECTED]->(:Movie) } AS isDirector
+ORDER BY isDirector DESC, name
+;;
+MATCH (p:Person)
+RETURN p.name AS name,
+       COUNT { MATCH (p)-[:ACTED_IN]->(m:Movie) WHERE m.released > p.born + 30 } AS laterRoles
+;;
+MATCH (p:Person)
+RETURN p.name AS name,
+       COLLECT { MATCH (p)-[:ACTED_IN]->(m:Movie) RETURN m.title
+                 UNION
+                 MATCH (p)-[:DIRECTED]->(m:Movie) RETURN m.title } AS titles
+;;
+MATCH (g:Genre)
+RETURN g.name AS genre,
+       [m IN COLLECT { MATCH (g)<-[:IN_GENRE]-(x:Movie) RETURN x } | m.title][0..5] AS sample
+;;
+MATCH (m:Movie)
+WHERE m.title IN COLLECT { MATCH (:User)-[r:RATED]->(x:Movie) WHERE r.rating = 5 RETURN x.title }
+RETURN m.title
+;;
+MATCH (m:Movie)
+RETURN m.title AS title, COUNT { MATCH (m)<-[:RATED]-(:User) } AS votes
+ORDER BY votes DESC, title
+LIMIT 10
 ;;
 ## == CALL subqueries
 CALL {
@@ -537,6 +642,29 @@ CALL {
 }
 RETURN title
 ORDER BY title
+;;
+MATCH (p:Person)
+CALL {
+  WITH p
+  CALL {
+    WITH p
+    MATCH (p)-[:ACTED_IN]->(m:Movie)
+    RETURN count(m) AS acted
+  }
+  MATCH (p)-[:DIRECTED]->(d:Movie)
+  RETURN acted, count(d) AS directed
+}
+RETURN p.name AS name, acted, directed
+ORDER BY acted + directed DESC
+;;
+MATCH (u:User)
+CALL {
+  WITH u
+  MATCH (u)-[r:RATED]->(m:Movie)
+  WHERE EXISTS { (m)-[:IN_GENRE]->(:Genre {name: 'Horror'}) }
+  RETURN count(r) AS horrorRatings
+}
+RETURN u.name AS user, horrorRatings
 ;;
 ## == UNION at the top level
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
@@ -672,6 +800,35 @@ MATCH (m:Movie)
 WHERE m.released IS NOT NULL
 SET m.released = toInteger(m.released)
 ;;
+MATCH (m:Movie)<-[r:RATED]-(:User)
+WITH m, avg(r.rating) AS avgRating
+SET m.tagline = 'Rated ' + toString(round(avgRating, 1))
+RETURN m.title, m.tagline
+;;
+MATCH (u:User {id: $id})
+FOREACH (ignored IN CASE WHEN $email IS NOT NULL THEN [1] ELSE [] END |
+  SET u.email = $email)
+RETURN u
+;;
+UNWIND $rows AS row
+WITH row
+WHERE row.title IS NOT NULL
+MERGE (m:Movie {title: row.title})
+ON CREATE SET m.released = toInteger(row.year)
+RETURN count(m) AS imported
+;;
+MATCH (a:User {id: 1}), (b:User {id: 2})
+CREATE (a)-[:FOLLOWS {since: date()}]->(b)
+## warns: W101
+;;
+MATCH (m:Movie)
+SET m:Movie
+RETURN count(m) AS touched
+;;
+MATCH (u:User)
+WHERE NOT EXISTS { (u)-[:RATED]->(:Movie) }
+DETACH DELETE u
+;;
 ## == functions on strings, numbers, lists and graph elements
 MATCH (m:Movie)
 WHERE toLower(m.title) CONTAINS toLower($search)
@@ -765,6 +922,13 @@ RETURN randomUUID() AS uuid, timestamp() AS now
 ;;
 RETURN toIntegerList(['1', '2']) AS ints, toFloatList(['1.5']) AS floats, toStringList([1, 2]) AS strings, toBooleanList(['true']) AS bools
 ;;
+MATCH (p:Person)-[r:ACTED_IN|DIRECTED]->(m:Movie)
+RETURN p.name AS person, type(r) AS how, r.roles AS roles
+;;
+MATCH (p:Person)
+WHERE id(p) = $nodeId OR elementId(p) = $elementId
+RETURN p
+;;
 ## == temporal values
 MATCH (u:User)-[r:RATED]->(m:Movie)
 WHERE r.at >= datetime() - duration('P30D')
@@ -835,6 +999,10 @@ MATCH path = (a:User)-[:FOLLOWS*1..4]->(a)
 RETURN a.name AS user, length(path) AS cycleLength
 LIMIT 10
 ;;
+MATCH path = (a:Person {name: 'Tom Hanks'})-[:ACTED_IN*..4]-(b:Person)
+RETURN b.name AS connected, reduce(s = '', n IN nodes(path) | s + coalesce(n.name, n.title) + ' > ') AS trail
+LIMIT 10
+;;
 ## == recommendations and multi-hop patterns
 MATCH (u:User {id: $userId})-[r1:RATED]->(m:Movie)<-[r2:RATED]-(other:User)-[r3:RATED]->(rec:Movie)
 WHERE r1.rating >= 4 AND r2.rating >= 4 AND r3.rating >= 4
@@ -875,6 +1043,22 @@ WHERE audience > 100
 MATCH (m)<-[:DIRECTED]-(d:Person)
 RETURN d.name AS director, collect(m.title) AS hits, sum(audience) AS totalAudience
 ORDER BY totalAudience DESC
+;;
+MATCH (p:Person {name: 'Tom Hanks'})
+MATCH (p)-[r]->(m)
+RETURN type(r) AS rel, m
+;;
+MATCH (m:Movie {title: 'Cast Away'})
+OPTIONAL MATCH (m)<-[:ACTED_IN]-(a)
+RETURN m.title, collect(a.name) AS cast
+;;
+MATCH (p:Person)
+WITH p
+MATCH (p)-[r]->(x)
+RETURN p.name, type(r), count(x) AS targets
+;;
+MATCH (a:Person)-[:ACTED_IN]->(m:Movie), (m)<-[:DIRECTED]-(d:Person)
+RETURN a.name AS actor, d.name AS director, m.title AS movie
 ;;
 ## == case, comments, parameters and other surface forms
 MATCH (u:User)-[r:RATED]->(m:Movie)
@@ -962,6 +1146,36 @@ RETURN p.name, size(allMovies) AS existsCount, anyCount AS countries
 ;;
 MATCH (m:Movie)
 RETURN m.title AS title, m.released > 2000 AS isRecent, m.released < 1980 AS isOld, m.tagline IS NULL AS isMissing
+;;
+MATCH (p:Person)
+WHERE p.name IS NOT NULL AND NOT p.name STARTS WITH 'The' AND p.born IN range(1950, 1970)
+RETURN p.name, p.born
+ORDER BY p.born, p.name
+;;
+## == names that begin with a keyword
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+WITH collect(DISTINCT p) AS distinctPeople
+RETURN size(distinctPeople) AS actors
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+WITH p, collect(DISTINCT m) AS distinctMovies
+RETURN p.name AS actor, size(distinctMovies) AS movieCount
+ORDER BY movieCount DESC
+;;
+MATCH (m:Movie)
+WITH m.released AS distinctYear
+RETURN distinctYear, count(*) AS releases
+ORDER BY distinctYear
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+WITH p.name AS distinctName, m
+RETURN count(distinctName) AS credited, count(DISTINCT distinctName) AS uniqueNames
+;;
+MATCH (m:Movie)
+WITH DISTINCT m.released AS distinctYear
+WITH distinctYear
+ORDER BY distinctYear
+RETURN collect(distinctYear) AS years
 ;;
 ## == procedures
 CALL db.labels() YIELD label

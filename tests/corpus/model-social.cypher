@@ -47,6 +47,30 @@ MATCH (p:Person)
 RETURN p.`full name` AS fullName, p.age AS age
 ORDER BY fullName
 ;;
+MATCH (p:Person)
+RETURN p.name AS name
+ORDER BY p.`full name`, name
+;;
+MATCH (post:Post)<-[:POSTED]-(author:Person)
+WHERE post.likes > 10
+RETURN author.name AS author, post.content AS post
+ORDER BY post.createdAt DESC
+;;
+MATCH (c:Company)
+RETURN c.name AS company,
+       CASE
+         WHEN c.employeeCount >= 1000 THEN 'enterprise'
+         WHEN c.employeeCount >= 50 THEN 'mid-size'
+         ELSE 'startup'
+       END AS size
+ORDER BY size, company
+;;
+MATCH (p:Person)
+RETURN p.name AS name, p.age AS age
+ORDER BY age DESC
+SKIP 0
+LIMIT 1
+;;
 ## == aggregates, grouping keys and ORDER BY on aggregates
 MATCH (p:Person)-[:WORKS_AT]->(c:Company)
 RETURN c.name AS company, count(p) AS employees
@@ -121,6 +145,30 @@ MATCH (p:Person)-[w:WORKS_AT]->(c:Company)
 RETURN c.name AS company, w.role AS role, count(*) AS headcount
 ORDER BY company, headcount DESC
 ;;
+MATCH (p:Person)-[w:WORKS_AT]->(c:Company)
+RETURN c.name AS company, w.role AS role, avg(w.salary) AS avgSalary
+ORDER BY company, avgSalary DESC
+;;
+MATCH (p:Person)
+WHERE p.age IS NOT NULL
+WITH p.age / 10 * 10 AS decade, collect(p.name) AS names
+RETURN decade, size(names) AS people, names[0] AS example
+ORDER BY decade
+;;
+MATCH (t:Tag)<-[:TAGGED]-(post:Post)
+WITH t, count(post) AS uses, avg(post.likes) AS avgLikes
+WHERE uses >= 10
+RETURN t.name AS tag, uses, round(avgLikes, 1) AS avgLikes
+ORDER BY avgLikes DESC
+;;
+MATCH (p:Person)
+RETURN count(*) AS people, avg(p.age) AS averageAge, collect(DISTINCT p.bio)[0] AS someBio
+;;
+MATCH (p:Person)-[w:WORKS_AT]->(c:Company)
+WHERE w.since.year >= 2020
+RETURN c.name AS company, w.since.year AS hireYear, count(*) AS hires
+ORDER BY company, hireYear
+;;
 ## == WITH chains and WITH ... WHERE
 MATCH (p:Person)-[:WORKS_AT]->(c:Company)
 WITH c, count(p) AS employees
@@ -188,6 +236,55 @@ WITH pr, team, size(team) AS teamSize
 WHERE 2 <= teamSize <= 8
 RETURN pr.name AS project, teamSize
 ;;
+WITH $email AS email
+MATCH (p:Person {email: email})
+RETURN p.name AS name
+;;
+MATCH (p:Person)-[:POSTED]->(post:Post)
+WITH p, count(post) AS posts
+ORDER BY posts DESC
+LIMIT 10
+WHERE posts > 5
+RETURN p.name AS author, posts
+;;
+MATCH (c:Company)
+WITH c AS employer
+MATCH (employer)<-[w:WORKS_AT]-(p:Person)
+RETURN employer.name AS company, count(p) AS staff
+ORDER BY staff DESC
+;;
+MATCH (p:Person)-[:WORKS_AT]->(c:Company)
+WITH c, collect(p) AS people
+UNWIND people AS person
+MATCH (person)-[:LIVES_IN]->(city:City)
+RETURN c.name AS company, city.name AS city, count(person) AS residents
+ORDER BY company, residents DESC
+;;
+MATCH (p:Person)
+WITH p, [(p)-[:HAS_SKILL]->(s:Skill) | s.name] AS skills
+WHERE size(skills) > 0
+RETURN p.name AS name, skills
+ORDER BY size(skills) DESC
+;;
+MATCH (p:Person)-[w:WORKS_AT]->(c:Company)
+WITH c, w.salary AS salary
+ORDER BY salary DESC
+WITH c, collect(salary)[0..3] AS topSalaries
+RETURN c.name AS company, topSalaries, reduce(s = 0, x IN topSalaries | s + x) AS topTotal
+;;
+MATCH (p:Person)
+WHERE p.email IS NOT NULL
+WITH p.email AS email, count(*) AS accounts
+WHERE accounts > 1
+RETURN email, accounts
+ORDER BY accounts DESC
+;;
+MATCH (p:Person)
+WITH p ORDER BY p.joinedAt DESC
+WITH collect(p)[0..5] AS newest
+UNWIND newest AS n
+RETURN n.name AS name, n.joinedAt AS joinedAt
+;;
 ## == OPTIONAL MATCH, UNWIND and comprehensions
 MATCH (p:Person)
 OPTIONAL MATCH (p)-[w:WORKS_AT]->(c:Company)
@@ -252,6 +349,12 @@ WITH [{name: 'Ada', age: 36}, {name: 'Alan', age: 41}] AS people
 UNWIND people AS person
 RETURN person.name AS name, person.age AS age
 ORDER BY age
+;;
+MATCH (c:Company)
+OPTIONAL MATCH (c)-[:LOCATED_IN]->(city:City)
+WITH c, city
+WHERE city IS NULL OR city.country <> 'USA'
+RETURN c.name AS company, coalesce(city.country, 'unknown') AS country
 ;;
 ## == EXISTS, COUNT and COLLECT subqueries
 MATCH (p:Person)
@@ -348,6 +451,20 @@ CALL {
   DELETE k
 }
 RETURN count(p) AS deactivated
+;;
+CALL {
+  MATCH (p:Person) RETURN p AS member
+  UNION
+  MATCH (c:Company)<-[:WORKS_AT]-(p:Person) RETURN p AS member
+}
+RETURN member.name AS name, member.email AS email
+;;
+CALL {
+  MATCH (p:Person) RETURN p AS node
+  UNION
+  MATCH (c:Company) RETURN c AS node
+}
+RETURN node.name AS name, node.industry AS industry, node.email AS email
 ;;
 ## == UNION at the top level
 MATCH (p:Person)-[:WORKS_AT]->(c:Company {name: 'Acme'})
@@ -456,6 +573,32 @@ RETURN c
 MATCH (pr:Project {name: $name})
 SET pr.status = CASE WHEN pr.endDate < date() THEN 'done' ELSE 'active' END
 RETURN pr.name, pr.status
+;;
+MATCH path = (a:Person {name: 'Alice'})-[:KNOWS*1..3]->(b:Person)
+FOREACH (k IN relationships(path) | SET k.strength = coalesce(k.strength, 0) + 0.1)
+RETURN b.name AS reached
+;;
+MATCH (p:Person)-[k:KNOWS]->(:Person)
+WHERE k.since < date('2000-01-01')
+REMOVE k.strength
+;;
+MATCH (p:Person {name: 'Bob'})
+SET p:Person, p.isActive = true
+RETURN p
+;;
+MATCH (c:Company)-[:RUNS]->(pr:Project)
+WITH c, sum(pr.budget) AS spend, collect(pr.name) AS projects
+WHERE spend > 1000000
+SET c.revenue = coalesce(c.revenue, 0)
+RETURN c.name AS company, spend, projects
+;;
+UNWIND $posts AS row
+MATCH (author:Person {email: row.author})
+CREATE (post:Post {id: row.id, content: row.content, createdAt: datetime(row.createdAt), likes: 0, tags: row.tags})
+CREATE (author)-[:POSTED]->(post)
+FOREACH (tagName IN row.tags |
+  MERGE (t:Tag {name: toLower(tagName)})
+  MERGE (post)-[:TAGGED]->(t))
 ;;
 ## == functions on strings, numbers, lists and graph elements
 MATCH (p:Person)
@@ -599,6 +742,16 @@ MATCH p = (a:Person)-[:KNOWS]->(b:Person)-[:KNOWS]->(c:Person)
 WHERE a.name = 'Alice' AND c <> a
 RETURN DISTINCT c.name AS secondDegree, [r IN relationships(p) | r.since] AS since
 ;;
+MATCH path = (a:Person)-[:MANAGES*1..4]->(e:Person)
+WHERE a.name = 'Grace'
+UNWIND nodes(path) AS member
+RETURN DISTINCT member.name AS name
+;;
+MATCH path = (a:Person {name: 'Alice'})-[:KNOWS*1..4]->(b:Person)
+WHERE all(n IN nodes(path) WHERE n.age > 20)
+RETURN b.name, length(path) AS hops
+ORDER BY hops
+;;
 ## == multi-hop business questions
 MATCH (p:Person)-[:WORKS_AT]->(c:Company)-[:LOCATED_IN]->(city:City)
 WHERE NOT EXISTS { (p)-[:LIVES_IN]->(city) }
@@ -628,6 +781,31 @@ WITH m, c, avg(w.salary) AS teamAvg
 MATCH (m)-[mw:WORKS_AT]->(c)
 RETURN m.name AS manager, c.name AS company, mw.salary AS ownSalary, teamAvg
 ORDER BY ownSalary - teamAvg DESC
+;;
+MATCH (p:Person)-[:LIVES_IN]->(city:City)<-[:LOCATED_IN]-(c:Company)<-[:WORKS_AT]-(p)
+RETURN city.name AS city, count(DISTINCT p) AS localEmployees
+ORDER BY localEmployees DESC
+;;
+MATCH (p:Person)-[:HAS_SKILL]->(s:Skill)<-[:REQUIRES]-(pr:Project)
+WHERE NOT EXISTS { (p)-[:WORKS_ON]->(pr) }
+RETURN pr.name AS project, collect(DISTINCT p.name)[..5] AS candidates
+;;
+MATCH (a:Person)-[:KNOWS]-(b:Person)
+WHERE a.name = 'Alice'
+RETURN b.name AS friend
+;;
+MATCH (p:Person {name: $name})-[:KNOWS]->(friend:Person)-[:KNOWS]->(fof:Person)
+WHERE fof <> p AND NOT EXISTS { (p)-[:KNOWS]->(fof) }
+WITH fof, count(friend) AS mutualFriends
+RETURN fof.name AS suggestion, mutualFriends
+ORDER BY mutualFriends DESC
+LIMIT 5
+;;
+MATCH (p:Person)-[l:LIKES]->(post:Post)
+WITH p, l, post
+ORDER BY l.at DESC
+RETURN p.name AS person, collect(post.id)[0] AS lastLiked, max(l.at) AS lastLikeAt
+ORDER BY lastLikeAt DESC
 ;;
 ## == keyword-like names, backticks and other surface forms
 MATCH (p:Person)
@@ -679,6 +857,14 @@ MATCH (p:Person) WHERE NOT p.isActive OR p.email IS NULL RETURN p.name AS inacti
 MATCH (p:Person)
 WHERE p.name =~ 'A.*' AND (p.age >= 18 AND p.age <= 65)
 RETURN p.name, p.age
+;;
+MATCH (`p`:Person)-[:WORKS_AT]->(`c`:Company)
+RETURN p.name AS person, c.name AS company
+ORDER BY person
+;;
+MATCH (p:Person)-[k:KNOWS]->(q:Person)
+RETURN p.name AS `name`, k.`since` AS since
+ORDER BY name, since
 ;;
 ## == procedures
 CALL db.labels() YIELD label
