@@ -101,6 +101,14 @@ RETURN u.name AS user, m.title AS movie, r.rating AS rating
 ORDER BY r.at DESC
 LIMIT 20
 ;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+RETURN DISTINCT p.name AS name
+ORDER BY p.name
+;;
+MATCH (p:Person)
+RETURN DISTINCT(p.born) AS born
+ORDER BY born
+;;
 ## == aggregates, grouping keys and ORDER BY on aggregates
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
 RETURN p.name AS actor, count(m) AS movies
@@ -234,6 +242,14 @@ MATCH (p:Person)-[r:ACTED_IN]->(m:Movie)
 WITH p, sum(size(r.roles)) AS roleCount
 WHERE roleCount > 1
 RETURN p.name AS versatileActor, roleCount
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+RETURN p.name AS name, count(*) AS c
+ORDER BY c * 2 DESC, toLower(name)
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+RETURN p.name AS name, count(*) AS movies
+ORDER BY p.name
 ;;
 ## == WITH chains and WITH ... WHERE
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
@@ -374,6 +390,18 @@ WITH u, r, m
 ORDER BY r.at DESC
 WITH u, collect(m.title)[..3] AS recentTitles, collect(r.rating)[..3] AS recentRatings
 RETURN u.name AS user, recentTitles, recentRatings
+;;
+MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
+WITH p, count(*) AS movies
+WHERE p.born > 1960 AND movies > 1
+RETURN p.name AS name, movies
+;;
+MATCH (u:User)-[:FOLLOWS]->(f:User)
+WITH u, count(f) AS following
+MATCH (u)<-[:FOLLOWS]-(g:User)
+WITH u, following, count(g) AS followers
+RETURN u.name AS user, followers, following, toFloat(followers) / CASE WHEN following = 0 THEN 1 ELSE following END AS ratio
+ORDER BY ratio DESC
 ;;
 ## == OPTIONAL MATCH, UNWIND and comprehensions
 MATCH (p:Person)
@@ -666,6 +694,14 @@ CALL {
 }
 RETURN u.name AS user, horrorRatings
 ;;
+MATCH (p:Person)
+CALL {
+  MATCH (m:Movie) RETURN m.title AS label
+  UNION
+  MATCH (g:Genre) RETURN g.name AS label
+}
+RETURN p.name AS person, collect(label)[0] AS anyLabel
+;;
 ## == UNION at the top level
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
 RETURN p.name AS name, m.title AS title
@@ -829,6 +865,16 @@ MATCH (u:User)
 WHERE NOT EXISTS { (u)-[:RATED]->(:Movie) }
 DETACH DELETE u
 ;;
+MATCH (a:User {id: $a})
+MATCH (b:User {id: $b})
+MERGE (a)-[f:FOLLOWS]->(b)
+ON CREATE SET f += {since: date()}
+ON MATCH SET f = {since: f.since}
+;;
+MATCH (u:User {id: $id})
+SET u += $props
+RETURN u
+;;
 ## == functions on strings, numbers, lists and graph elements
 MATCH (m:Movie)
 WHERE toLower(m.title) CONTAINS toLower($search)
@@ -971,6 +1017,11 @@ RETURN p.name AS name, date().year - p.born AS age
 ORDER BY age DESC
 LIMIT 10
 ;;
+MATCH (u:User)-[r:RATED]->(m:Movie)
+RETURN u.name AS user, duration.inMonths(min(r.at), max(r.at)).months AS months, duration.inSeconds(min(r.at), max(r.at)).seconds AS seconds
+;;
+RETURN datetime.fromepoch(1700000000, 0) AS t, localdatetime.truncate('hour', localdatetime()) AS h, time.truncate('minute', time()) AS m
+;;
 ## == paths and variable-length relationships
 MATCH path = (u:User {name: 'Alice'})-[:FOLLOWS*1..3]->(v:User)
 RETURN v.name AS reachable, length(path) AS hops
@@ -1059,6 +1110,11 @@ RETURN p.name, type(r), count(x) AS targets
 ;;
 MATCH (a:Person)-[:ACTED_IN]->(m:Movie), (m)<-[:DIRECTED]-(d:Person)
 RETURN a.name AS actor, d.name AS director, m.title AS movie
+;;
+MATCH (a:User {id: 1})
+MATCH (b:User {id: 2})
+MATCH (a)-[:FOLLOWS]->(x:User), (b)-[:FOLLOWS]->(x)
+RETURN x.name AS commonFollowee
 ;;
 ## == case, comments, parameters and other surface forms
 MATCH (u:User)-[r:RATED]->(m:Movie)

@@ -388,8 +388,8 @@ RETURN pr.name
 ;;
 MATCH (pr:Project)-[:REQUIRES]->(s:Skill)
 WITH pr, collect(s) AS needed
-WHERE all(skill IN needed WHERE EXISTS { (:Person)-[:HAS_SKILL]->(skill) })
-RETURN pr.name AS staffable
+WHERE none(skill IN needed WHERE skill.category = 'Legacy') AND EXISTS { (pr)<-[:RUNS]-(:Company) }
+RETURN pr.name AS modernProject, [skill IN needed | skill.name] AS skills
 ;;
 MATCH (p:Person)
 RETURN p.name AS name,
