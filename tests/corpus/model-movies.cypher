@@ -588,6 +588,10 @@ RETURN m.title AS title, COUNT { MATCH (m)<-[:RATED]-(:User) } AS votes
 ORDER BY votes DESC, title
 LIMIT 10
 ;;
+MATCH (g:Genre)
+WHERE size(COLLECT { MATCH (g)<-[:IN_GENRE]-(m:Movie) RETURN m.title }) > 10
+RETURN g.name AS bigGenre
+;;
 ## == CALL subqueries
 CALL {
   MATCH (m:Movie)
@@ -875,6 +879,9 @@ MATCH (u:User {id: $id})
 SET u += $props
 RETURN u
 ;;
+MATCH (u:User)
+SET u.name = toString(COUNT { MATCH (u)-[:RATED]->(:Movie) }) + ' ratings'
+;;
 ## == functions on strings, numbers, lists and graph elements
 MATCH (m:Movie)
 WHERE toLower(m.title) CONTAINS toLower($search)
@@ -1054,6 +1061,10 @@ MATCH path = (a:Person {name: 'Tom Hanks'})-[:ACTED_IN*..4]-(b:Person)
 RETURN b.name AS connected, reduce(s = '', n IN nodes(path) | s + coalesce(n.name, n.title) + ' > ') AS trail
 LIMIT 10
 ;;
+MATCH (a:User {id: 1})-[rs:FOLLOWS*1..3]->(b:User)
+WHERE all(r IN rs WHERE r.since > date('2020-01-01'))
+RETURN b.name AS reachable, size(rs) AS hops
+;;
 ## == recommendations and multi-hop patterns
 MATCH (u:User {id: $userId})-[r1:RATED]->(m:Movie)<-[r2:RATED]-(other:User)-[r3:RATED]->(rec:Movie)
 WHERE r1.rating >= 4 AND r2.rating >= 4 AND r3.rating >= 4
@@ -1207,6 +1218,13 @@ MATCH (p:Person)
 WHERE p.name IS NOT NULL AND NOT p.name STARTS WITH 'The' AND p.born IN range(1950, 1970)
 RETURN p.name, p.born
 ORDER BY p.born, p.name
+;;
+MATCH (p:Person {name: 'Zoë Saldaña'})-[:ACTED_IN]->(m:Movie)
+RETURN m.title AS title, '★ ' + m.title + ' — 東京' AS decorated
+;;
+MATCH (m:Movie)
+WHERE NOT m.title IN ['The Matrix', 'Speed'] AND m.tagline <> '' AND m.released <> 0
+RETURN m.title AS title, -m.released AS negated, m.released % 100 AS shortYear, 2 ^ 3 AS eight, 0x1F AS hex
 ;;
 ## == names that begin with a keyword
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
