@@ -53,7 +53,7 @@ ORDER BY p.`full name`, name
 ;;
 MATCH (post:Post)<-[:POSTED]-(author:Person)
 WHERE post.likes > 10
-RETURN author.name AS author, post.content AS post
+RETURN author.name AS author, post.content AS content
 ORDER BY post.createdAt DESC
 ;;
 MATCH (c:Company)
