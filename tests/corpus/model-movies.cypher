@@ -109,6 +109,11 @@ MATCH (p:Person)
 RETURN DISTINCT(p.born) AS born
 ORDER BY born
 ;;
+UNWIND ['Tom Hanks', 'Meg Ryan'] AS name
+MATCH (p:Person {name: name})
+RETURN p.name AS name, p.born AS born
+ORDER BY name
+;;
 ## == aggregates, grouping keys and ORDER BY on aggregates
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
 RETURN p.name AS actor, count(m) AS movies
@@ -250,6 +255,10 @@ ORDER BY c * 2 DESC, toLower(name)
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
 RETURN p.name AS name, count(*) AS movies
 ORDER BY p.name
+;;
+MATCH (m:Movie)<-[r:RATED]-(:User)
+RETURN m.title AS title, CASE WHEN count(r) > 100 THEN 'popular' ELSE 'niche' END AS reach
+ORDER BY reach, title
 ;;
 ## == WITH chains and WITH ... WHERE
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
@@ -706,6 +715,15 @@ CALL {
 }
 RETURN p.name AS person, collect(label)[0] AS anyLabel
 ;;
+MATCH (m:Movie)
+CALL {
+  WITH m
+  FOREACH (g IN ['Classic'] |
+    MERGE (genre:Genre {name: g})
+    MERGE (m)-[:IN_GENRE]->(genre))
+}
+RETURN count(m) AS tagged
+;;
 ## == UNION at the top level
 MATCH (p:Person)-[:ACTED_IN]->(m:Movie)
 RETURN p.name AS name, m.title AS title
@@ -881,6 +899,14 @@ RETURN u
 ;;
 MATCH (u:User)
 SET u.name = toString(COUNT { MATCH (u)-[:RATED]->(:Movie) }) + ' ratings'
+;;
+MATCH (u:User {id: $id})-[r:RATED]->(:Movie)
+WITH u, collect(r) AS ratings
+FOREACH (x IN ratings | DELETE x)
+RETURN u.name
+;;
+MATCH path = (p:Person {name: 'Tom Hanks'})-[:ACTED_IN]->(m:Movie)<-[:ACTED_IN]-(q:Person)
+FOREACH (n IN [x IN nodes(path) WHERE x.born IS NULL] | REMOVE n.age)
 ;;
 ## == functions on strings, numbers, lists and graph elements
 MATCH (m:Movie)
@@ -1064,6 +1090,11 @@ LIMIT 10
 MATCH (a:User {id: 1})-[rs:FOLLOWS*1..3]->(b:User)
 WHERE all(r IN rs WHERE r.since > date('2020-01-01'))
 RETURN b.name AS reachable, size(rs) AS hops
+;;
+MATCH (a:Person {name: 'Kevin Bacon'})
+MATCH (b:Person {name: 'Al Pacino'})
+MATCH path = shortestPath((a)-[*..10]-(b))
+RETURN length(path) AS hops
 ;;
 ## == recommendations and multi-hop patterns
 MATCH (u:User {id: $userId})-[r1:RATED]->(m:Movie)<-[r2:RATED]-(other:User)-[r3:RATED]->(rec:Movie)
