@@ -425,8 +425,10 @@ std::size_t spare_after_parse(std::size_t length) {
 // the one that grows with the text: kept up to the bound, never beyond it.
 TEST(PegEngine, ThreadsKeepTablesForTheNextParseUpToTheBound) {
   constexpr std::size_t bound = peg::Engine::kMaxSpareTableBytes;
-  EXPECT_EQ(spare_after_parse(bound / 8 - 1), bound);
-  EXPECT_LE(spare_after_parse(bound / 8), bound);
+  constexpr std::size_t per_offset = 12;  // bytes of the offset table per byte of text
+  // The largest offset table within the bound is kept, the next is not.
+  EXPECT_EQ(spare_after_parse(bound / per_offset - 1), bound / per_offset * per_offset);
+  EXPECT_LE(spare_after_parse(bound / per_offset), bound);
   EXPECT_LE(spare_after_parse(std::size_t{1} << 20), bound);
   EXPECT_GT(spare_after_parse(64), 0u);
 }

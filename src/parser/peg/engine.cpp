@@ -40,6 +40,7 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   Spare& spare = Engine::spare();
   offsets_.swap(spare.offsets);
   std::swap(offsets_capacity_, spare.offsets_capacity);
+  std::swap(parse_, spare.parse);
   outcomes_.swap(spare.outcomes);
   live_.swap(spare.live);
   kept_.swap(spare.kept);
@@ -50,8 +51,15 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
     offsets_.reset();  // before the next, so that both are never held at once
     offsets_.reset(new AtOffset[offsets]);
     offsets_capacity_ = offsets;
+    parse_ = 0;
+    std::memset(offsets_.get(), 0, offsets * sizeof(AtOffset));
   }
-  std::memset(offsets_.get(), 0, offsets * sizeof(AtOffset));
+  // Entries of earlier parses are told apart by their number; when the
+  // count wraps, the table is cleared once.
+  if (++parse_ == 0) {
+    std::memset(offsets_.get(), 0, offsets_capacity_ * sizeof(AtOffset));
+    parse_ = 1;
+  }
   outcomes_.clear();
   live_.clear();
   kept_.clear();
@@ -83,6 +91,7 @@ Engine::~Engine() {
   if (offsets_capacity_ * sizeof(AtOffset) <= kMaxSpareTableBytes && offsets_capacity_ > spare.offsets_capacity) {
     offsets_.swap(spare.offsets);
     std::swap(offsets_capacity_, spare.offsets_capacity);
+    std::swap(parse_, spare.parse);
   }
   hand_on(outcomes_, spare.outcomes);
   hand_on(live_, spare.live);

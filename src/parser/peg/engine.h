@@ -205,16 +205,19 @@ class Engine {
       atomic_valid_ |= bit;
       return ok;
     }
+    AtOffset& here = offsets_[at];
+    // An entry left by an earlier parse of the thread reads as empty.
+    if (here.parse != parse_) here = AtOffset{0, 0, parse_};
     if (from_second) {
       const std::uint32_t bit = std::uint32_t{1} << (2 * index + (atomic ? 1 : 0));
-      if ((offsets_[at].seen & bit) == 0) {
-        offsets_[at].seen |= bit;
+      if ((here.seen & bit) == 0) {
+        here.seen |= bit;
         return match();
       }
     }
     const bool makes_node = !atomic && rule_kind(rule) != RuleKind::SilentAtomic;
     std::uint32_t found = 0;
-    for (std::uint32_t i = offsets_[at].head; i != 0; i = outcomes_[i - 1].next)
+    for (std::uint32_t i = here.head; i != 0; i = outcomes_[i - 1].next)
       if (outcomes_[i - 1].rule == rule && outcomes_[i - 1].atomic == atomic) {
         found = i;
         break;
@@ -324,11 +327,15 @@ class Engine {
     // Two bits per remembered rule (outside and inside atomic rules): set
     // once a rule remembered from the second invocation on was invoked here.
     std::uint32_t seen;
+    // The parse that wrote it (parse_): the table is not cleared between
+    // the parses of a thread, an entry of another parse counts as empty.
+    std::uint32_t parse;
   };
   // One per offset, the end of the text included, of offsets_capacity_
   // allocated.
   std::unique_ptr<AtOffset[]> offsets_;
   std::size_t offsets_capacity_ = 0;
+  std::uint32_t parse_ = 0;  // never 0 while parsing
   AtomicOutcome atomic_outcomes_[kAtomicOutcomes];  // a slot is read only once valid
   std::uint64_t atomic_valid_ = 0;
   std::vector<Outcome> outcomes_;
@@ -343,6 +350,7 @@ class Engine {
   struct Spare {
     std::unique_ptr<AtOffset[]> offsets;
     std::size_t offsets_capacity = 0;
+    std::uint32_t parse = 0;  // the last parse that wrote into `offsets`
     std::vector<Outcome> outcomes;
     std::vector<Live> live;
     std::vector<RuleNode> kept;
