@@ -53,7 +53,8 @@ TEST(SemanticDeep, ExpressionChainsValidateAtTheBoundAndStopOneLevelPast) {
   const int k = static_cast<int>(tovrel::builder::detail::kMaxExpressionDepth);
   const DeepForm forms[] = {
       {"a + run", [](int d) { return "UNWIND [1] AS x RETURN x" + repeat(" + x", d - 1); }, always(0)},
-      {"stacked NOT", [](int d) { return "UNWIND [1] AS x RETURN " + repeat("NOT ", d - 1) + "y"; }, always(1)},
+      {"stacked NOT", [](int d) { return "UNWIND [1] AS x RETURN " + repeat("NOT ", d - 1) + "y"; },
+       always(1)},
       // n.a on Person
       {"property chain", [](int d) { return "MATCH (n:Person) RETURN n" + repeat(".a", d - 1); }, always(1)},
       {"subscript chain", [](int d) { return "WITH [1] AS l RETURN l" + repeat("[0]", d - 1); }, always(0)},
@@ -98,19 +99,24 @@ TEST(SemanticDeep, BracketNestingValidatesAtTheBoundAndStopsOneLevelPast) {
       {"calls", [](int n) { return "RETURN " + repeat("size(", n) + "[]" + repeat(")", n); }, always(0)},
       {"COUNT subqueries",
        [](int n) {
-         return "MATCH (n:Person) RETURN " + repeat("COUNT { MATCH (n)-[:KNOWS]->(m:Person) RETURN ", n) + "m" +
-                repeat(" }", n);
+         return "MATCH (n:Person) RETURN " + repeat("COUNT { MATCH (n)-[:KNOWS]->(m:Person) RETURN ", n) +
+                "m" + repeat(" }", n);
        },
        always(0)},
       {"CALL subqueries",
-       [](int n) { return repeat("CALL { ", n) + "MATCH (m:Movie) RETURN m" + repeat(" }", n) + " RETURN m.titl"; },
+       [](int n) {
+         return repeat("CALL { ", n) + "MATCH (m:Movie) RETURN m" + repeat(" }", n) + " RETURN m.titl";
+       },
        always(1)},
       {"FOREACH",
-       [](int n) { return "MATCH (n:Person) " + repeat("FOREACH (x IN [1] | ", n) + "SET n.age = x" + repeat(")", n); },
+       [](int n) {
+         return "MATCH (n:Person) " + repeat("FOREACH (x IN [1] | ", n) + "SET n.age = x" + repeat(")", n);
+       },
        always(0)},
       {"pattern comprehensions",
        [](int n) {
-         return "MATCH (n:Person) RETURN " + repeat("[(n)-[:KNOWS]->(m:Person) | ", n) + "m.nme" + repeat("]", n);
+         return "MATCH (n:Person) RETURN " + repeat("[(n)-[:KNOWS]->(m:Person) | ", n) + "m.nme" +
+                repeat("]", n);
        },
        always(1)},
       // FOREACH bodies that create what the next level sets: m.titl inside, m after.
