@@ -1,5 +1,6 @@
-// Grammar and builder on arbitrary text: every input either builds a tree or
-// fails with an error; nothing may crash, hang or leak.
+// The parse entry points (the direct reader first, else the grammar and the
+// builders) on arbitrary text: every input either builds a tree or fails with
+// an error; nothing may crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

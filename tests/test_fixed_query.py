@@ -1,7 +1,8 @@
-"""The corrected query: the issue's examples, and a property over the corpus
-and generated queries with names misspelt at random: a corrected query
-parses, differs from the query, and validating it brings back none of the
-findings it fixed."""
+"""The corrected query: the issue's examples; a table of queries with fixable
+mistakes, whose corrected queries parse back and validate without findings
+of the kinds corrected; and a property over the corpus and generated queries
+with names misspelt at random: a corrected query parses, differs from the
+query, and validating it brings back none of the findings it fixed."""
 
 import os
 import re
@@ -70,6 +71,50 @@ def movies():
 )
 def test_the_misspelt_name_is_replaced_where_it_stands(movies, query, fixed):
     assert movies.validate(query).fixed_query == fixed
+
+
+# (query with fixable mistakes, codes of its findings, codes of the findings
+# of its corrected query): one row for each kind of finding that carries a
+# suggestion, and names in every kind of place.
+FIXABLE = [
+    ("MATCH (p:Persn) RETURN p.name", ["E201"], []),
+    ("MATCH (p:person) RETURN p", ["E201"], []),
+    ("MATCH (p:`Persn`) RETURN p", ["E201"], []),
+    ("MATCH (p:Person) SET p:Persn RETURN p", ["E202"], []),
+    ("MATCH (p:Person) REMOVE p:Movi RETURN p", ["E203"], []),
+    ("MATCH (p:Person)-[:ACTD_IN]->(m:Movie) RETURN m.title", ["E211"], []),
+    ("MATCH (m:Movie)<-[:ACTED_IN|DIRECTD]-(p:Person) RETURN m", ["E211"], []),
+    ("MATCH (p:Person {nme: 'Tom'}) RETURN p", ["E301"], []),
+    ("UNWIND [1, 2] AS x MATCH (m:Movie {titl: x}) RETURN m", ["E301"], []),
+    ("MATCH (p:Person)-[r:KNOWS {snce: 2000}]->(q:Person) RETURN q", ["E302"], []),
+    ("MATCH (p:Person) WHERE p.bron > 1960 RETURN p.nme", ["E303", "E303"], []),
+    ("MERGE (p:Person {name: 'A'}) ON CREATE SET p.emial = 'a' RETURN p", ["E303"], []),
+    ("MATCH (:Person)-[r:ACTED_IN]->(:Movie) RETURN r.role", ["E304"], []),
+    ("MATCH (p:Person)-[:ACTED_IN]->(m:Movei) WHERE p.nmae = 'x' RETURN m", ["E201", "E303"], []),
+    ("CREATE (p:Persn {name: 'A'})-[:KNOWS]->(q:Person)", ["E201"], []),
+    ("MATCH (p:Person) WITH p MATCH (p)-[:KNOWS]->(f:Persn) RETURN f.name", ["E201"], []),
+    ("MATCH (p:Person) WHERE EXISTS { (p)-[:DIRECTD]->(:Movie) } RETURN p", ["E211"], []),
+    ("CALL { MATCH (m:Movy) RETURN m } RETURN m.title", ["E201"], []),
+    ("MATCH (p:Person) RETURN p.name AS n UNION MATCH (g:Genr) RETURN g.name AS n", ["E201"], []),
+    ("MATCH (p:Person) RETURN [(p)-[:ACTED_IN]->(m:Movie) | m.titel] AS ts", ["E303"], []),
+    ("MATCH (p:Persn) // Persn\nWHERE p.name = 'Persn' RETURN p", ["E201"], []),
+    # An unknown label hides the property checks of its node: once it is
+    # corrected, the misspelt property shows, as a finding of another kind.
+    ("MATCH (a:Person)-[:KNOWS*1..3]->(b:Persn) RETURN a.name, b.nme", ["E201"], ["E303"]),
+]
+
+
+@pytest.mark.parametrize("query, codes, codes_after", FIXABLE)
+def test_a_corrected_query_parses_back_without_what_it_corrected(movies, query, codes, codes_after):
+    result = movies.validate(query)
+    assert [d.code for d in result.diagnostics] == codes
+    fixed = result.fixed_query
+    assert fixed is not None and fixed != query
+    assert parse_query(fixed).is_valid, fixed
+    again = movies.validate(fixed)
+    assert again.syntax_errors == []
+    assert [d.code for d in again.diagnostics] == codes_after, (fixed, again.errors)
+    assert not set(codes_after) & set(codes)
 
 
 def test_backticks_are_kept_or_added_and_a_backtick_cannot_be_written():

@@ -1,10 +1,12 @@
 // Query, projection and clause builders end to end: query text through the
-// grammar and the builders, compared as a whole tree.
+// grammar and the builders (and through parser::parse as well), compared as a
+// whole tree.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "builder_path.h"
 #include "parser/builder/builder.h"
 #include "parser/cypher_parser.h"
 #include "parser/parse.h"
@@ -18,11 +20,15 @@ struct TreeCase {
   const char* tree;
 };
 
+// Each row through the grammar and the builders alone, then through
+// parser::parse, which reads it with the direct reader where it can.
 void expect_trees(const TreeCase* begin, const TreeCase* end) {
   for (const TreeCase* c = begin; c != end; ++c) {
-    auto q = parser::parse(c->query);
-    ASSERT_TRUE(q.ok()) << c->query << "\n" << q.error().display();
-    EXPECT_EQ(testing::TreeDump::of(*q), c->tree) << c->query;
+    for (const testing::ParseEntry& e : testing::kParseEntries) {
+      auto q = e.parse(c->query);
+      ASSERT_TRUE(q.ok()) << e.name << ": " << c->query << "\n" << q.error().display();
+      EXPECT_EQ(testing::TreeDump::of(*q), c->tree) << e.name << ": " << c->query;
+    }
   }
 }
 

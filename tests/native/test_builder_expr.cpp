@@ -1,13 +1,16 @@
-// The expression builder, through the whole parse: operator grouping, every
-// expression kind, literal values, and the messages for malformed rule trees.
+// The expression builder: operator grouping, every expression kind and
+// literal values, from query texts through the grammar and the builders (and
+// through parser::parse as well); and the messages for malformed rule trees.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../corpus/corpus_reader.h"
 #include "parser/builder/builder.h"
+#include "builder_path.h"
 #include "parser/parse.h"
 #include "test_builder_expr_tree.h"
 #include "test_builder_query_dump.h"
@@ -24,9 +27,10 @@ using tovrel::testing::T;
 using tovrel::testing::Tree;
 using tovrel::testing::TreeDump;
 
-// The first projection of `RETURN <text>`, built and dumped; or the error.
-std::string dump_expr(const std::string& text) {
-  auto q = tovrel::parser::parse("RETURN " + text);
+// The first projection of `RETURN <text>`, built through `entry` and dumped;
+// or the error.
+std::string dump_expr(const std::string& text, const tovrel::testing::ParseEntry& entry) {
+  auto q = entry.parse("RETURN " + text);
   if (!q.ok()) return "error: " + q.error().message;
   const auto& regular = std::get<CypherQuery::Regular>(q->node).query;
   const auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(regular.first.node).query;
@@ -39,8 +43,11 @@ struct Case {
   const char* dump;
 };
 
+// Each row through the builders alone, then through parser::parse.
 void run_table(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(dump_expr(c.text), c.dump) << c.text;
+  for (const Case& c : cases)
+    for (const auto& entry : tovrel::testing::kParseEntries)
+      EXPECT_EQ(dump_expr(c.text, entry), c.dump) << entry.name << ": " << c.text;
 }
 
 TEST(ExpressionBuilder, EveryLevelFoldsFromTheLeft) {
@@ -209,7 +216,7 @@ TEST(ExpressionBuilder, Literals) {
       {"`weird name`", "`weird name`"},
   });
   // Key order of a map is not part of its meaning: look the keys up.
-  auto q = tovrel::parser::parse("RETURN {b: 2, a: 1, c: {d: 'x'}}");
+  auto q = tovrel::testing::parse_by_builders("RETURN {b: 2, a: 1, c: {d: 'x'}}");
   ASSERT_TRUE(q.ok());
   const auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(
       std::get<CypherQuery::Regular>(q->node).query.first.node).query;
@@ -529,7 +536,7 @@ TEST(ExpressionBuilder, EveryCorpusQueryBuilds) {
   auto entries = tovrel::corpus::read_entries("valid.cypher");
   ASSERT_FALSE(entries.empty());
   for (const std::string& q : entries) {
-    auto r = tovrel::parser::parse(q);
+    auto r = tovrel::testing::parse_by_builders(q);
     EXPECT_TRUE(r.ok()) << q << "\n" << (r.ok() ? "" : r.error().display());
   }
 }

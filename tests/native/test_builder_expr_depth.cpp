@@ -1,7 +1,8 @@
 // Deep expression trees: long operator runs, NOT chains and postfix chains
 // build trees far deeper than the grammar's nesting. Up to the bound they
 // build, copy, walk and release on a worker's 2 MiB stack; beyond it the
-// build stops with a parse error.
+// build stops with a parse error. At the bound and one past it, each text
+// goes through the builders alone and through parser::parse.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "builder_path.h"
 #include "parser/builder/expression_support.h"
 #include "parser/parse.h"
 #include "test_builder_query_dump.h"
@@ -84,12 +86,14 @@ std::vector<DeepCase> deep_cases() {
 TEST(ExpressionDepth, BuildsCopiesWalksAndReleasesAtTheBound) {
   on_worker_stack([] {
     for (const DeepCase& c : deep_cases()) {
-      auto q = tovrel::parser::parse("RETURN " + c.expr);
-      ASSERT_TRUE(q.ok()) << c.what << ": " << q.error().display().substr(0, 200);
-      EXPECT_EQ(depth_of(first_item(q.value())), kMaxExpressionDepth) << c.what;
-      tovrel::ast::CypherQuery copy = q.value();
-      EXPECT_EQ(depth_of(first_item(copy)), kMaxExpressionDepth) << c.what;
-      EXPECT_FALSE(tovrel::testing::TreeDump::of(copy).empty());
+      for (const auto& entry : tovrel::testing::kParseEntries) {
+        auto q = entry.parse("RETURN " + c.expr);
+        ASSERT_TRUE(q.ok()) << entry.name << ": " << c.what << ": " << q.error().display().substr(0, 200);
+        EXPECT_EQ(depth_of(first_item(q.value())), kMaxExpressionDepth) << entry.name << ": " << c.what;
+        tovrel::ast::CypherQuery copy = q.value();
+        EXPECT_EQ(depth_of(first_item(copy)), kMaxExpressionDepth) << entry.name << ": " << c.what;
+        EXPECT_FALSE(tovrel::testing::TreeDump::of(copy).empty());
+      }
     }
   });
 }
@@ -109,10 +113,12 @@ TEST(ExpressionDepth, TreesAtTheBoundValidateOnAWorkerStack) {
 TEST(ExpressionDepth, OneLevelMoreIsAParseError) {
   on_worker_stack([] {
     for (const DeepCase& c : deep_cases()) {
-      auto q = tovrel::parser::parse("RETURN " + c.one_more);
-      ASSERT_FALSE(q.ok()) << c.what;
-      EXPECT_EQ(q.error().kind, tovrel::CypherError::Kind::Parse);
-      EXPECT_EQ(q.error().message, kTooDeepMessage) << c.what;
+      for (const auto& entry : tovrel::testing::kParseEntries) {
+        auto q = entry.parse("RETURN " + c.one_more);
+        ASSERT_FALSE(q.ok()) << entry.name << ": " << c.what;
+        EXPECT_EQ(q.error().kind, tovrel::CypherError::Kind::Parse);
+        EXPECT_EQ(q.error().message, kTooDeepMessage) << entry.name << ": " << c.what;
+      }
       auto detail = tovrel::parser::parse_with_detail("RETURN " + c.one_more);
       ASSERT_FALSE(detail.ok());
       EXPECT_EQ(detail.error().message, "Parse error: " + std::string(kTooDeepMessage));

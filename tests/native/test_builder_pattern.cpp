@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "parser/builder/builder.h"
-#include "parser/parse.h"
+#include "builder_path.h"
 #include "test_builder_expr_tree.h"
 #include "test_builder_query_dump.h"
 
@@ -25,10 +25,14 @@ using tovrel::testing::T;
 using tovrel::testing::Tree;
 using tovrel::testing::TreeDump;
 
-// The pattern of `MATCH <text> RETURN 1`, built; the test fails on an error.
-Pattern match_pattern(const std::string& text) {
-  auto q = tovrel::parser::parse("MATCH " + text + " RETURN 1");
-  EXPECT_TRUE(q.ok()) << text << "\n" << (q.ok() ? "" : q.error().display());
+using tovrel::testing::kParseEntries;
+using tovrel::testing::ParseEntry;
+
+// The pattern of `MATCH <text> RETURN 1`, built through `entry` (the grammar
+// and the builders unless told otherwise); the test fails on an error.
+Pattern match_pattern(const std::string& text, const ParseEntry& entry = kParseEntries[0]) {
+  auto q = entry.parse("MATCH " + text + " RETURN 1");
+  EXPECT_TRUE(q.ok()) << entry.name << ": " << text << "\n" << (q.ok() ? "" : q.error().display());
   if (!q.ok()) return {};
   const auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(
       std::get<CypherQuery::Regular>(q->node).query.first.node).query;
@@ -60,7 +64,9 @@ TEST(PatternBuilder, WholePatterns) {
       {"(a)-[r $p]->(b)", "(a)-[r $p]->(b)"},
       {"(a)-[:`TYPE X`]->(b)", "(a)-[:`TYPE X`]->(b)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TreeDump::of(match_pattern(c.text)), c.dump) << c.text;
+  for (const Case& c : cases)
+    for (const ParseEntry& e : kParseEntries)
+      EXPECT_EQ(TreeDump::of(match_pattern(c.text, e)), c.dump) << e.name << ": " << c.text;
 }
 
 TEST(PatternBuilder, DirectionsFromTheRelationshipText) {
@@ -83,9 +89,11 @@ TEST(PatternBuilder, DirectionsFromTheRelationshipText) {
       {"(a)-- // >\n(b)", Direction::Undirected},
   };
   for (const Case& c : cases) {
-    Pattern p = match_pattern(c.text);
-    if (p.parts.empty()) continue;
-    EXPECT_EQ(first_rel(p).direction, c.direction) << c.text;
+    for (const ParseEntry& e : kParseEntries) {
+      Pattern p = match_pattern(c.text, e);
+      if (p.parts.empty()) continue;
+      EXPECT_EQ(first_rel(p).direction, c.direction) << e.name << ": " << c.text;
+    }
   }
 }
 
@@ -118,13 +126,15 @@ TEST(PatternBuilder, HopRanges) {
       {"-[r:KNOWS*1..3 {since: 2020}]->", true, 1, 3},
   };
   for (const Case& c : cases) {
-    Pattern p = match_pattern(std::string("(a)") + c.rel + "(b)");
-    if (p.parts.empty()) continue;
-    const auto& r = first_rel(p);
-    ASSERT_EQ(r.range.has_value(), c.variable_length) << c.rel;
-    if (!r.range) continue;
-    EXPECT_EQ(r.range->min_hops, c.min) << c.rel;
-    EXPECT_EQ(r.range->max_hops, c.max) << c.rel;
+    for (const ParseEntry& e : kParseEntries) {
+      Pattern p = match_pattern(std::string("(a)") + c.rel + "(b)", e);
+      if (p.parts.empty()) continue;
+      const auto& r = first_rel(p);
+      ASSERT_EQ(r.range.has_value(), c.variable_length) << e.name << ": " << c.rel;
+      if (!r.range) continue;
+      EXPECT_EQ(r.range->min_hops, c.min) << e.name << ": " << c.rel;
+      EXPECT_EQ(r.range->max_hops, c.max) << e.name << ": " << c.rel;
+    }
   }
 }
 
@@ -156,7 +166,7 @@ TEST(PatternBuilder, TypesLabelsAndVariables) {
 }
 
 TEST(PatternBuilder, PatternsInsideExpressionsAndMerge) {
-  auto q = tovrel::parser::parse(
+  auto q = tovrel::testing::parse_by_builders(
       "MERGE p = (a:A {k: 1})-[:R]->(b) "
       "WITH a MATCH (a) WHERE EXISTS { (a)-[:S*2]->(:B {x: $v}) } "
       "RETURN [(a)<-[r:T]-(c) WHERE c.y > 1 | c.z], shortestPath((a)-[*]-(b))");

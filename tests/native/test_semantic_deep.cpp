@@ -1,10 +1,14 @@
-// Very deep and very long queries validate without exhausting a 2 MiB stack.
+// Very deep and very long queries validate without exhausting a 2 MiB stack,
+// up to the parser's nesting bounds and not a level further.
 
 #include <pthread.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "parser/builder/expression_support.h"
+#include "parser/grammar.h"
 #include "test_semantic_fixture.h"
 #include "worker_stack.h"
 
@@ -23,100 +27,134 @@ std::string repeat(std::string_view s, int n) {
 
 bool parsed(const ValidationResult& r) { return r.syntax_errors.empty(); }
 
-// Shallow forms must parse; deeper ones may be refused by the parser's bounds.
-bool ok(const ValidationResult& r, int depth) {
-  if (depth <= 10) {
-    EXPECT_TRUE(parsed(r)) << depth << ": " << (r.errors.empty() ? "" : r.errors[0]);
-  }
-  return parsed(r);
+// True when the query was refused with a syntax error holding `message`.
+bool refused_with(const ValidationResult& r, std::string_view message) {
+  return !r.syntax_errors.empty() && r.syntax_errors[0].find(message) != std::string::npos;
+}
+
+// A query holding one form nested `n` levels deep, and the number of errors
+// it gives when it parses.
+struct DeepForm {
+  const char* what;
+  std::function<std::string(int)> make;
+  std::function<std::size_t(int)> errors;
+};
+
+std::function<std::size_t(int)> always(std::size_t n) {
+  return [n](int) { return n; };
 }
 
 }  // namespace
 
-TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
+// Operator runs and postfix chains: `make(d)` holds an expression tree of
+// depth d. At the builder's bound it parses and validates; one level more is
+// refused with the builder's message.
+TEST(SemanticDeep, ExpressionChainsValidateAtTheBoundAndStopOneLevelPast) {
+  const int k = static_cast<int>(tovrel::builder::detail::kMaxExpressionDepth);
+  const DeepForm forms[] = {
+      {"a + run", [](int d) { return "UNWIND [1] AS x RETURN x" + repeat(" + x", d - 1); }, always(0)},
+      {"stacked NOT", [](int d) { return "UNWIND [1] AS x RETURN " + repeat("NOT ", d - 1) + "y"; },
+       always(1)},
+      // n.a on Person
+      {"property chain", [](int d) { return "MATCH (n:Person) RETURN n" + repeat(".a", d - 1); }, always(1)},
+      {"subscript chain", [](int d) { return "WITH [1] AS l RETURN l" + repeat("[0]", d - 1); }, always(0)},
+      // A grouped ORDER BY key written as its item.
+      {"grouped key written as its item",
+       [](int d) {
+         const std::string sum = "x" + repeat(" + x", d - 1);
+         return "UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum;
+       },
+       always(0)},
+      // x is not projected: one error for each x of the key.
+      {"grouped key that is not an item",
+       [](int d) {
+         const std::string sum = "x" + repeat(" + x", d - 2);
+         return "UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum + " + 1";
+       },
+       [](int d) { return static_cast<std::size_t>(d - 1); }},
+  };
   Tovrel v(movie_schema());
   on_worker_stack([&] {
-    for (int n : {10, 100, 400, 990, 1000, 1001, 5000}) {
-      // Left-folded operator chains, stacked NOT, postfix chains.
-      auto r = v.validate("UNWIND [1] AS x RETURN x" + repeat(" + x", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate("UNWIND [1] AS x RETURN " + repeat("NOT ", n) + "y");
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
-      }
-      r = v.validate("MATCH (n:Person) RETURN n" + repeat(".a", n));
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
-      }  // n.a on Person
-      r = v.validate("WITH [1] AS l RETURN l" + repeat("[0]", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      // Bracket nesting: lists, parentheses, comprehensions, CASE, subqueries.
-      r = v.validate("RETURN " + repeat("[", n) + "x" + repeat("]", n));
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
-      }
-      r = v.validate("RETURN " + repeat("(", n) + "1" + repeat(")", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate("RETURN " + repeat("[x IN ", n) + "[1]" + repeat(" | x]", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate("RETURN " + repeat("CASE WHEN true THEN ", n) + "1" + repeat(" END", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate("RETURN " + repeat("size(", n) + "[]" + repeat(")", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate("MATCH (n:Person) RETURN " + repeat("COUNT { MATCH (n)-[:KNOWS]->(m:Person) RETURN ", n) +
-                     "m" + repeat(" }", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate(repeat("CALL { ", n) + "MATCH (m:Movie) RETURN m" + repeat(" }", n) +
-                     " RETURN m.titl");
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
-      }
-      r = v.validate("MATCH (n:Person) " + repeat("FOREACH (x IN [1] | ", n) + "SET n.age = x" +
-                     repeat(")", n));
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate("MATCH (n:Person) RETURN " + repeat("[(n)-[:KNOWS]->(m:Person) | ", n) + "m.nme" +
-                     repeat("]", n));
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
-      }
-      // FOREACH bodies that create what the next level sets.
-      r = v.validate("MATCH (n:Person) " + repeat("FOREACH (x IN [1] | CREATE (m:Movie) ", n) +
-                     "SET m.titl = x" + repeat(")", n) + " RETURN m");
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 2u) << n;  // m.titl inside, m after
-      }
+    for (const DeepForm& f : forms) {
+      auto r = v.validate(f.make(k));
+      ASSERT_TRUE(parsed(r)) << f.what << ": " << r.syntax_errors[0].substr(0, 300);
+      EXPECT_EQ(r.errors.size(), f.errors(k)) << f.what;
+      r = v.validate(f.make(k + 1));
+      EXPECT_TRUE(refused_with(r, tovrel::builder::detail::kTooDeepMessage)) << f.what;
+    }
+  });
+}
+
+// Bracket forms nest in the grammar, whose bound counts open rules. Each
+// form is validated at the deepest nesting the grammar takes; one level more
+// is refused with the grammar's nesting message.
+TEST(SemanticDeep, BracketNestingValidatesAtTheBoundAndStopsOneLevelPast) {
+  const DeepForm forms[] = {
+      {"lists", [](int n) { return "RETURN " + repeat("[", n) + "x" + repeat("]", n); }, always(1)},
+      {"parentheses", [](int n) { return "RETURN " + repeat("(", n) + "1" + repeat(")", n); }, always(0)},
+      {"list comprehensions",
+       [](int n) { return "RETURN " + repeat("[x IN ", n) + "[1]" + repeat(" | x]", n); }, always(0)},
+      {"CASE", [](int n) { return "RETURN " + repeat("CASE WHEN true THEN ", n) + "1" + repeat(" END", n); },
+       always(0)},
+      {"calls", [](int n) { return "RETURN " + repeat("size(", n) + "[]" + repeat(")", n); }, always(0)},
+      {"COUNT subqueries",
+       [](int n) {
+         return "MATCH (n:Person) RETURN " + repeat("COUNT { MATCH (n)-[:KNOWS]->(m:Person) RETURN ", n) +
+                "m" + repeat(" }", n);
+       },
+       always(0)},
+      {"CALL subqueries",
+       [](int n) {
+         return repeat("CALL { ", n) + "MATCH (m:Movie) RETURN m" + repeat(" }", n) + " RETURN m.titl";
+       },
+       always(1)},
+      {"FOREACH",
+       [](int n) {
+         return "MATCH (n:Person) " + repeat("FOREACH (x IN [1] | ", n) + "SET n.age = x" + repeat(")", n);
+       },
+       always(0)},
+      {"pattern comprehensions",
+       [](int n) {
+         return "MATCH (n:Person) RETURN " + repeat("[(n)-[:KNOWS]->(m:Person) | ", n) + "m.nme" +
+                repeat("]", n);
+       },
+       always(1)},
+      // FOREACH bodies that create what the next level sets: m.titl inside, m after.
+      {"FOREACH creating what it sets",
+       [](int n) {
+         return "MATCH (n:Person) " + repeat("FOREACH (x IN [1] | CREATE (m:Movie) ", n) + "SET m.titl = x" +
+                repeat(")", n) + " RETURN m";
+       },
+       always(2)},
       // Sub-queries whose branches each return what the next level reads.
-      r = v.validate(repeat("CALL { MATCH (m:Movie) RETURN m UNION ", n) + "MATCH (m:Movie) RETURN m" +
-                     repeat(" } RETURN m", n) + ".titl");
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
+      {"CALL subqueries of unions",
+       [](int n) {
+         return repeat("CALL { MATCH (m:Movie) RETURN m UNION ", n) + "MATCH (m:Movie) RETURN m" +
+                repeat(" } RETURN m", n) + ".titl";
+       },
+       always(1)},
+  };
+  // Every level of these forms opens at least one rule and at most this many
+  // (the most, about 22, in COUNT subqueries), so the deepest nesting taken
+  // shows that the grammar's own bound was met, not a shallower one.
+  constexpr int kMostRulesPerLevel = 24;
+  const int rule_bound = static_cast<int>(tovrel::parser::kMaxRuleDepth);
+  Tovrel v(movie_schema());
+  on_worker_stack([&] {
+    for (const DeepForm& f : forms) {
+      auto takes = [&](int n) { return parsed(v.validate(f.make(n))); };
+      int lo = 1, hi = rule_bound;
+      ASSERT_TRUE(takes(lo)) << f.what;
+      ASSERT_FALSE(takes(hi)) << f.what;
+      while (lo + 1 < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        (takes(mid) ? lo : hi) = mid;
       }
-      // A grouped ORDER BY key written as its item, at the depth bound.
-      const std::string sum = "x" + repeat(" + x", n);
-      r = v.validate("UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum);
-      if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
-      }
-      r = v.validate("UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum + " + 1");
-      if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), static_cast<std::size_t>(n) + 1) << n;  // x is not projected
-      }
+      EXPECT_GE(lo * kMostRulesPerLevel, rule_bound) << f.what << " stops at " << lo << " levels";
+      auto r = v.validate(f.make(lo));
+      EXPECT_EQ(r.errors.size(), f.errors(lo)) << f.what;
+      r = v.validate(f.make(lo + 1));
+      EXPECT_TRUE(refused_with(r, tovrel::parser::kDepthLimitMessage)) << f.what << " at " << lo + 1;
     }
   });
 }

@@ -1,0 +1,40 @@
+#pragma once
+// The grammar and the builders alone, for the builder tests: parser::parse
+// tries the direct reader first, and a text the direct reader reads never
+// reaches a build_* function. This entry always runs the builders.
+
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "parser/ast.h"
+#include "parser/builder/builder.h"
+#include "parser/cypher_parser.h"
+#include "parser/parse.h"
+
+namespace tovrel::testing {
+
+// The tree the builders make from `text`, or the grammar's or the builders'
+// error as a CypherError of the parse kind.
+inline Result<ast::CypherQuery> parse_by_builders(std::string_view text) {
+  auto tree = parser::CypherParser::parse(parser::Rule::cypher, text);
+  if (!tree.ok()) return CypherError::parse(tree.error().display());
+  if (tree->empty()) return CypherError::parse("the grammar left an empty rule tree");
+  return builder::build_query(tree->root());
+}
+
+inline Result<ast::CypherQuery> parse_by_entry(std::string_view text) { return parser::parse(text); }
+
+// The entries a builder table runs each row through: the builders alone,
+// and parser::parse, so the direct reader, where it reads a row, is held to
+// the same expected tree.
+struct ParseEntry {
+  const char* name;
+  Result<ast::CypherQuery> (*parse)(std::string_view);
+};
+inline constexpr ParseEntry kParseEntries[] = {
+    {"builders", parse_by_builders},
+    {"parse", parse_by_entry},
+};
+
+}  // namespace tovrel::testing
