@@ -8,6 +8,8 @@ Reports, over a movie-and-social-graph schema and a corpus of mixed queries
     on one worker (the same validations without the per-call boundary);
   * `validate_batch` throughput in queries per second for 1, 2, 4 and all
     workers, and the speed-up of the full pool over one worker;
+  * the share of a batch call and of the release of its results during
+    which the interpreter lock is held (see `gil_held`);
   * the resident memory of a 100,000-query batch: before it, at its peak and
     after it, next to the size of its input texts.
 
@@ -165,6 +167,105 @@ def release_seconds(rounds, fn):
     return best
 
 
+def gil_held(fn, rounds, period=5e-5):
+    """How long a call of `fn`, and the release of what it returns, keep the
+    interpreter lock: (held seconds, call-and-release seconds) of the round
+    with the median share held.
+
+    Measured from the outside by a watcher thread that sleeps `period` in a
+    loop and notes when each sleep began and when it got the lock back. When
+    the batch's thread holds the lock, the watcher's wake-up waits for it: the
+    time from when the wake-up was due (the start of the sleep, plus `period`,
+    plus the watcher's usual lateness) to when it got the lock back is time
+    the lock was held. The usual lateness is the 90th percentile of the
+    lateness outside the call (between rounds, the lock is free). Waits are
+    clipped to the span from the call to the end of the release. A wake-up
+    can also be late because the watcher waits for a processor, not for the
+    lock; the system counts that time for each thread (the second field of
+    /proc/self/task/TID/schedstat), and the watcher's count over the span is
+    taken off what it saw held. Each spell of holding is missed from its
+    start to the watcher's next due wake-up, at most `period` plus the usual
+    lateness (a batch call has two or three spells: reading the texts and
+    making the result objects, then ending the call, then freeing the list).
+    The watcher asks the system for a timer slack of 1 ns, so its sleeps end
+    on time; it spends a few percent of one processor."""
+    import ctypes
+    import threading
+
+    pc = time.perf_counter
+    wakes = []
+    running = [True]
+    tid = []
+
+    def queued(task):
+        """Seconds the thread has waited for a processor so far."""
+        try:
+            with open(f"/proc/self/task/{task}/schedstat") as f:
+                return int(f.read().split()[1]) * 1e-9
+        except (OSError, IndexError, ValueError):
+            return 0.0
+
+    def watch():
+        tid.append(threading.get_native_id())
+        try:
+            ctypes.CDLL(None).prctl(29, 1, 0, 0, 0)  # PR_SET_TIMERSLACK for this thread
+        except (OSError, AttributeError):
+            pass
+        append, sleep = wakes.append, time.sleep
+        while running[0]:
+            t0 = pc()
+            sleep(period)
+            append((t0, pc()))
+
+    watcher = threading.Thread(target=watch, daemon=True)
+    watcher.start()
+    time.sleep(0.05)
+    spans, waited = [], []
+    for _ in range(rounds):
+        q0 = queued(tid[0])
+        t0 = pc()
+        kept = fn()
+        del kept
+        spans.append((t0, pc()))
+        waited.append(queued(tid[0]) - q0)
+        time.sleep(0.02)
+    running[0] = False
+    watcher.join()
+
+    def inside(t):
+        return any(a <= t <= b for a, b in spans)
+
+    free = sorted(t1 - t0 - period for t0, t1 in wakes if not inside(t0) and not inside(t1))
+    usual = free[int(len(free) * 0.9)] if free else 0.0
+    rows = []
+    for (a, b), queue in zip(spans, waited):
+        held = 0.0
+        for t0, t1 in wakes:
+            lo, hi = max(t0 + period + usual, a), min(t1, b)
+            if hi > lo:
+                held += hi - lo
+        held = max(0.0, held - queue)
+        rows.append((held / (b - a), held, b - a))
+    rows.sort()
+    share, held, total = rows[len(rows) // 2]
+    return held, total
+
+
+def gil_check(rounds=5):
+    """The watcher of `gil_held` on two calls whose answer is known: one that
+    keeps the lock throughout (a sum over a range, done in C) and one that
+    lets it go (hashing 16 MiB, which hashlib does without the lock): the
+    shares held it reports for each, ideally 1 and 0."""
+    import hashlib
+
+    data = b"x" * (16 << 20)
+    out = []
+    for fn in (lambda: sum(range(1_000_000)), lambda: hashlib.sha256(data).digest()):
+        held, total = gil_held(fn, rounds)
+        out.append(held / total)
+    return out
+
+
 def child_batch(n, rounds):
     """Runs in a fresh interpreter whose pool size the parent has set."""
     v = make_validator()
@@ -177,6 +278,8 @@ def child_batch(n, rounds):
     t, cpu = best_of(rounds, lambda: v.validate_batch(qs))
     out = {"workers": len(os.listdir("/proc/self/task")) - 1, "qps": n / t, "cpu_us": cpu / n * 1e6,
            "release_us": release_seconds(rounds, lambda: v.validate_batch(qs)) / n * 1e6}
+    held, total = gil_held(lambda: v.validate_batch(qs), rounds)
+    out["gil_held_ms"], out["gil_span_ms"] = held * 1e3, total * 1e3
     if os.environ.get("TOVREL_NUM_THREADS") == "1":
         single, _ = best_of(rounds, lambda: [v.validate(q) for q in qs])
         out["us_per_validate"] = single / n * 1e6
@@ -228,17 +331,21 @@ def run_child(args, threads):
     return json.loads(out.stdout)
 
 
-def batch_rows(queries, rounds, counts, repeats):
+def batch_rows(queries, rounds, counts, repeats, alongside=None):
     """The batch figures for each worker count, each from its own interpreter.
     The counts are measured in turn, `repeats` times over, and the fastest
     run of each count is kept: the speed of a shared machine drifts over
-    seconds, and interleaving keeps that drift from favouring one count."""
+    seconds, and interleaving keeps that drift from favouring one count.
+    `alongside(k)`, if given, runs right after each run of count k, so what
+    it measures shares the same drift."""
     best = {}
     for _ in range(repeats):
         for k in counts:
             got = run_child(["--child", "batch", "--queries", str(queries), "--rounds", str(rounds)], k)
             if k not in best or got["qps"] > best[k]["qps"]:
                 best[k] = got
+            if alongside:
+                alongside(k)
     return best
 
 
@@ -248,13 +355,16 @@ def main():
     ap.add_argument("--rounds", type=int, default=5, help="timed rounds, best one counts")
     ap.add_argument("--repeats", type=int, default=5, help="interleaved runs per worker count, the fastest counts")
     ap.add_argument("--memory-queries", type=int, default=100_000)
-    ap.add_argument("--child", choices=["batch", "memory"], help=argparse.SUPPRESS)
+    ap.add_argument("--child", choices=["batch", "memory", "gil-check"], help=argparse.SUPPRESS)
     a = ap.parse_args()
     if a.child == "batch":
         print(json.dumps(child_batch(a.queries, a.rounds)))
         return
     if a.child == "memory":
         print(json.dumps(child_memory(a.memory_queries)))
+        return
+    if a.child == "gil-check":
+        print(json.dumps(gil_check()))
         return
 
     cores = len(os.sched_getaffinity(0))
@@ -277,6 +387,11 @@ def main():
         print(f"{k:7d} {rows[k]['qps']:11.0f} {s:10.2f} {s / k:18.2f} {rows[k]['cpu_us']:20.2f}"
               f" {rows[k]['release_us']:20.2f}")
     print("(throughput times the call; releasing its results afterwards is timed apart)")
+    print("workers   interpreter lock held during a batch and its release")
+    for k in counts:
+        r = rows[k]
+        print(f"{k:7d} {r['gil_held_ms']:8.2f} ms of {r['gil_span_ms']:8.2f} ms"
+              f" ({r['gil_held_ms'] / r['gil_span_ms']:.1%})")
     m = run_child(["--child", "memory", "--memory-queries", str(a.memory_queries)], cores)
     mib = 1 << 20
     print(f"memory, {m['queries']} queries ({m['input_bytes'] / mib:.1f} MiB of text):")
