@@ -322,11 +322,13 @@ def rss():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
-def run_child(args, threads):
+def run_child(args, threads, script=__file__):
+    """Runs `script` (this file by default) with `args` in a fresh interpreter
+    whose pool has `threads` workers, and returns what it prints as JSON."""
     env = {k: x for k, x in os.environ.items() if k not in ("TOVREL_NUM_THREADS", "TOVREL_THREADS")}
     env["TOVREL_NUM_THREADS"] = str(threads)
     out = subprocess.run(
-        [sys.executable, os.path.abspath(__file__)] + args, env=env, check=True, capture_output=True, text=True
+        [sys.executable, os.path.abspath(script)] + args, env=env, check=True, capture_output=True, text=True
     )
     return json.loads(out.stdout)
 

@@ -4,6 +4,7 @@
     python3 bench/report.py              # builds build/report (Release), then measures
     python3 bench/report.py --quick      # the same rows, with shorter measures
     python3 bench/report.py --src DIR    # these benchmarks against the core of another checkout
+    python3 bench/report.py --compare build/report-src   # this build and another, in turn: ratios
 
 Corpora (the note of each row names the one it uses):
   * mixed: bench_batch.py's generated queries against its 10-label schema,
@@ -41,7 +42,9 @@ each; the fastest run of each counts.
 With --src DIR the benchmarks of this checkout are built against the core
 and the extension module of the checkout in DIR (bench/CMakeLists.txt), so
 figures from before a change can be measured with today's rows. They use
-only interfaces that the core has long had.
+only interfaces that the core has long had. With --compare OTHER_BUILD this
+build and another one are measured in turn, several times over, and the main
+figures of both are printed side by side with their ratio.
 """
 
 import argparse
@@ -185,6 +188,102 @@ def python_model_us(sets, rounds):
     return best / len(items) * 1e6
 
 
+def python_child(rounds, queries):
+    """In an interpreter whose PYTHONPATH names one build's module: validate()
+    from Python per query over the model corpora and over the mixed one."""
+    with tempfile.TemporaryDirectory() as tmp:
+        sets, _, _ = model_inputs(tmp)
+    v = bench_batch.make_validator()
+    mixed = bench_batch.corpus(queries)
+    for q in mixed[:2000]:
+        v.validate(q)
+    return {"model_us": python_model_us(sets, rounds), "mixed_us": per_call_us(mixed, v.validate, rounds)}
+
+
+def compare(this_dir, other_dir, a):
+    """Measures this build and `other_dir` (a build directory this script
+    made, for instance with --src) in turn, `a.repeats` times over, and
+    prints the figures of both with their ratio other/this. The best run of
+    each build counts; taking turns keeps the machine's drift from favouring
+    one of them."""
+    builds = {"this": this_dir, "other": other_dir}
+    cores = len(os.sched_getaffinity(0))
+    best = {name: {} for name in builds}
+
+    def keep(name, prefix, got, larger=False):
+        for k, v in got.items():
+            key = prefix + k
+            old = best[name].get(key)
+            best[name][key] = v if old is None else max(old, v) if larger else min(old, v)
+
+    typical = bench_batch.typical_200(2000)
+    both = bench_batch.corpus(a.queries) + typical[:len(bench_batch.TYPICAL_200) * 20]
+    path = os.environ.get("PYTHONPATH", "")
+    with tempfile.TemporaryDirectory() as tmp:
+        schema_path, corpus_path = write_inputs(tmp, both)
+        mixed_args = ["--schema", schema_path, "--corpus", corpus_path]
+        _, model_args, broken_args = model_inputs(tmp)
+        for name, d in builds.items():
+            keep(name, "alloc.model.", allocations(d, model_args))
+            keep(name, "alloc.broken.", allocations(d, broken_args))
+        # Shorter native measures than the full table's: each build gets
+        # `repeats` of them and the best counts.
+        seconds = a.seconds / 3
+        for _ in range(a.repeats):
+            for name, d in builds.items():
+                keep(name, "model.", native(d, model_args, seconds))
+                keep(name, "broken.", native(d, broken_args, seconds))
+                keep(name, "mixed.", native(d, mixed_args, seconds))
+                os.environ["PYTHONPATH"] = os.pathsep.join([os.path.join(d, "tovrel")] + ([path] if path else []))
+                keep(name, "py.", bench_batch.run_child(["--child", "python", "--rounds", str(a.rounds),
+                                                          "--queries", str(a.queries)], 1, script=__file__))
+                for k in sorted({1, cores}):
+                    got = bench_batch.run_child(["--child", "batch", "--queries", str(a.queries), "--rounds",
+                                                 str(a.rounds)], k)
+                    keep(name, f"batch{k}.", {"qps": got["qps"]}, larger=True)
+                    keep(name, f"batch{k}.", {"gil": 100 * got["gil_held_ms"] / got["gil_span_ms"]})
+        os.environ["PYTHONPATH"] = path
+    for f in best.values():
+        f["py.model_minus_native"] = f["py.model_us"] - f["model.all.validate_us"]
+        f["model.multiple_of_floor"] = f["model.all.validate_us"] / f["model.all.token_us"]
+        f["model.grammar_per_byte_over_direct"] = (f["model.grammar.validate_ns_per_byte"]
+                                                    / f["model.direct.validate_ns_per_byte"])
+        f[f"batch{cores}.speedup"] = f[f"batch{cores}.qps"] / f["batch1.qps"]
+    rows = [
+        ("token floor, native, model corpus", "model.all.token_us", "us/query"),
+        ("validate, native, model corpus", "model.all.validate_us", "us/query"),
+        ("validate / token floor, model corpus", "model.multiple_of_floor", "x"),
+        ("validate by path: direct, model corpus", "model.direct.validate_us", "us/query"),
+        ("validate by path: grammar, model corpus", "model.grammar.validate_us", "us/query"),
+        ("grammar path / direct reader, per byte", "model.grammar_per_byte_over_direct", "x"),
+        ("validate by path: syntax error, model, broken", "broken.syntax.validate_us", "us/query"),
+        ("validate, native, mixed corpus", "mixed.all.validate_us", "us/query"),
+        ("validate by path: syntax error, mixed corpus", "mixed.syntax.validate_us", "us/query"),
+        ("validate, from Python, model corpus", "py.model_us", "us/query"),
+        ("validate, from Python minus native, model", "py.model_minus_native", "us/query"),
+        ("validate, from Python, mixed corpus", "py.mixed_us", "us/query"),
+        ("allocations, direct reader, model corpus", "alloc.model.direct.validate_allocs", "blocks"),
+        ("allocations, grammar path, model corpus", "alloc.model.grammar.validate_allocs", "blocks"),
+        ("allocations, syntax error, model, broken", "alloc.broken.syntax.validate_allocs", "blocks"),
+        ("bytes asked for, model corpus", "alloc.model.all.validate_bytes", "bytes"),
+        ("batch throughput, 1 worker, mixed corpus", "batch1.qps", "queries/s"),
+        (f"batch throughput, {cores} workers, mixed corpus", f"batch{cores}.qps", "queries/s"),
+        (f"batch speed-up, {cores} workers", f"batch{cores}.speedup", "x"),
+        (f"interpreter lock held, {cores} workers", f"batch{cores}.gil", "% of batch"),
+    ]
+    print(f"this build: {this_dir}\nother build: {other_dir}\n{a.repeats} turns each; {cores} processors")
+    w = max(len(r[0]) for r in rows)
+    print(f"{'measure':<{w}}  {'this':>12}  {'other':>12}  {'other/this':>10}  unit")
+    for label, key, unit in rows:
+        x, y = best["this"].get(key), best["other"].get(key)
+        if x is None or y is None:
+            continue
+        ratio = f"{y / x:10.2f}" if x else f"{'-':>10}"
+        print(f"{label:<{w}}  {x:12.2f}  {y:12.2f}  {ratio}  {unit}")
+    if a.json:
+        print(json.dumps(best))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build-dir", default=None,
@@ -200,8 +299,15 @@ def main():
                     help="interleaved batch runs per worker count; the fastest counts")
     ap.add_argument("--seconds", type=float, default=1.0, help="CPU seconds per native measure")
     ap.add_argument("--memory-queries", type=int, default=100_000)
+    ap.add_argument("--compare", metavar="OTHER_BUILD",
+                    help="a build directory this script made (say with --src): measure it in turn with this "
+                         "build and print the main figures of both with their ratio, instead of the full table")
     ap.add_argument("--json", action="store_true", help="also print the raw figures as JSON")
+    ap.add_argument("--child", choices=["python"], help=argparse.SUPPRESS)
     a = ap.parse_args()
+    if a.child == "python":
+        print(json.dumps(python_child(a.rounds, a.queries)))
+        return
     if a.quick:
         a.queries, a.rounds, a.repeats = min(a.queries, 10_000), 3, 2
         a.seconds, a.memory_queries = min(a.seconds, 0.25), min(a.memory_queries, 30_000)
@@ -214,6 +320,9 @@ def main():
     module_dir = os.path.join(build_dir, "tovrel")
     sys.path.insert(0, module_dir)
     os.environ["PYTHONPATH"] = os.pathsep.join([module_dir] + [p for p in [os.environ.get("PYTHONPATH")] if p])
+    if a.compare:
+        compare(build_dir, os.path.abspath(a.compare), a)
+        return
 
     mixed = bench_batch.corpus(a.queries)
     typical = bench_batch.typical_200(2000)
