@@ -12,7 +12,10 @@
 //       texts), the grammar's rule tree alone, reading into a syntax tree,
 //       and validate; for every query, for the 150-250 byte ones, and by
 //       the way validate reads the text (direct reader, grammar, syntax
-//       error), each with its mean size and its cost per byte
+//       error), each with its mean size and its cost per byte; and
+//       direct_matched: for each text of the grammar path, the direct
+//       reader's text nearest in length, so the two paths can be compared
+//       over the same lengths
 
 #include <chrono>
 #include <cstdio>
@@ -128,6 +131,31 @@ int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, 
     if (it.text.size() >= 150 && it.text.size() <= 250) typical.push_back(it);
     by_path[static_cast<int>(path_of(it.text))].push_back(it);
   }
+  // For each text of the grammar path, the direct reader's text closest to
+  // it in length (each used once while any is left): the two paths compared
+  // over the same lengths.
+  std::vector<Item> direct_matched;
+  {
+    std::vector<const Item*> pool;
+    for (const auto& it : by_path[0]) pool.push_back(&it);
+    std::vector<bool> used(pool.size());
+    std::size_t left = pool.size();
+    for (const auto& g : by_path[1]) {
+      if (pool.empty()) break;
+      if (left == 0) used.assign(pool.size(), false), left = pool.size();
+      std::size_t best = pool.size();
+      for (std::size_t i = 0; i < pool.size(); ++i) {
+        if (used[i]) continue;
+        const auto gap = [&](std::size_t k) {
+          const std::size_t a = pool[k]->text.size(), b = g.text.size();
+          return a > b ? a - b : b - a;
+        };
+        if (best == pool.size() || gap(i) < gap(best)) best = i;
+      }
+      used[best] = true, --left;
+      direct_matched.push_back(*pool[best]);
+    }
+  }
   volatile std::size_t sink = 0;
   auto text_of = [](const Item& it) -> const std::string& { return it.text; };
   auto tokens = [&](const Item& it) { sink = sink + tovrel::bench::count_tokens(it.text); };
@@ -149,7 +177,8 @@ int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, 
     bool readers;  // also time the reading alone
   };
   for (const Set& s : {Set{"all", &all, true}, Set{"typical", &typical, true}, Set{"direct", &by_path[0], false},
-                       Set{"grammar", &by_path[1], false}, Set{"syntax", &by_path[2], false}}) {
+                       Set{"grammar", &by_path[1], false}, Set{"syntax", &by_path[2], false},
+                       Set{"direct_matched", &direct_matched, false}}) {
     std::printf("%s.queries %zu\n", s.name, s.items->size());
     if (s.items->empty()) continue;
     std::size_t bytes = 0, token_count = 0;

@@ -22,8 +22,9 @@ Prints one table: the token-count floor (a loop that only counts the tokens
 of the texts, as a lexer would) and validate as a multiple of it; parse only,
 parse and build, validate natively and from Python, and the Python layer's
 share; validate by the way it reads a text (the direct reader, the grammar,
-a syntax error) per query and per byte; heap allocations per validate call;
-parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
+a syntax error) per query and per byte, and the grammar path against the
+direct reader over texts of the same lengths; heap allocations per validate
+call; parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
 for 1, 2, 4 and all workers with the speed-up, next to the speed-ups of a
 pure token loop and of native validation on the same worker pool, measured
 in the same run; the share of a batch during which the interpreter lock is
@@ -248,6 +249,8 @@ def compare(this_dir, other_dir, a):
         f["model.multiple_of_floor"] = f["model.all.validate_us"] / f["model.all.token_us"]
         f["model.grammar_per_byte_over_direct"] = (f["model.grammar.validate_ns_per_byte"]
                                                     / f["model.direct.validate_ns_per_byte"])
+        f["model.grammar_over_direct_same_lengths"] = (f["model.grammar.validate_us"]
+                                                        / f["model.direct_matched.validate_us"])
         f[f"batch{cores}.speedup"] = f[f"batch{cores}.qps"] / f["batch1.qps"]
     rows = [
         ("token floor, native, model corpus", "model.all.token_us", "us/query"),
@@ -256,6 +259,7 @@ def compare(this_dir, other_dir, a):
         ("validate by path: direct, model corpus", "model.direct.validate_us", "us/query"),
         ("validate by path: grammar, model corpus", "model.grammar.validate_us", "us/query"),
         ("grammar path / direct reader, per byte", "model.grammar_per_byte_over_direct", "x"),
+        ("grammar path / direct reader, same lengths", "model.grammar_over_direct_same_lengths", "x"),
         ("validate by path: syntax error, model, broken", "broken.syntax.validate_us", "us/query"),
         ("validate, native, mixed corpus", "mixed.all.validate_us", "us/query"),
         ("validate by path: syntax error, mixed corpus", "mixed.syntax.validate_us", "us/query"),
@@ -397,7 +401,12 @@ def main():
     if nat_model["direct.queries"] and nat_model["grammar.queries"]:
         row("grammar path / direct reader, per byte",
             nat_model["grammar.validate_ns_per_byte"] / nat_model["direct.validate_ns_per_byte"], "x",
-            "model corpus, validate's cost per byte of the two paths (goal <= 2)")
+            "model corpus, validate's cost per byte of the two paths")
+        row("grammar path / direct reader, same lengths",
+            nat_model["grammar.validate_us"] / nat_model["direct_matched.validate_us"], "x",
+            f"model corpus, each grammar-path text against the direct reader's nearest in length "
+            f"({nat_model['direct_matched.validate_us']:.2f} us/query, mean "
+            f"{nat_model['direct_matched.mean_bytes']:.0f} bytes) (goal <= 2)")
     for name, counted, key in (("model corpus, every query", alloc_model, "all"),
                                ("model corpus, direct reader", alloc_model, "direct"),
                                ("model corpus, grammar path", alloc_model, "grammar"),
