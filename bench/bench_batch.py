@@ -174,80 +174,93 @@ def gil_held(fn, rounds, period=5e-5):
 
     Measured from the outside by a watcher thread that sleeps `period` in a
     loop and notes when each sleep began and when it got the lock back. When
-    the batch's thread holds the lock, the watcher's wake-up waits for it: the
-    time from when the wake-up was due (the start of the sleep, plus `period`,
-    plus the watcher's usual lateness) to when it got the lock back is time
-    the lock was held. The usual lateness is the 90th percentile of the
-    lateness outside the call (between rounds, the lock is free). Waits are
-    clipped to the span from the call to the end of the release. A wake-up
-    can also be late because the watcher waits for a processor, not for the
-    lock; the system counts that time for each thread (the second field of
-    /proc/self/task/TID/schedstat), and the watcher's count over the span is
-    taken off what it saw held. Each spell of holding is missed from its
-    start to the watcher's next due wake-up, at most `period` plus the usual
-    lateness (a batch call has two or three spells: reading the texts and
-    making the result objects, then ending the call, then freeing the list).
-    The watcher asks the system for a timer slack of 1 ns, so its sleeps end
-    on time; it spends a few percent of one processor."""
+    the calling thread holds the lock, the watcher's wake-up waits for it:
+    the time from when the wake-up was due to when the watcher got the lock
+    back is time the lock was held. A wake-up is also late by the timer's
+    usual lateness, and by any time the watcher waited for a processor
+    rather than for the lock; the system counts the latter for each thread
+    (the second field of /proc/self/task/TID/schedstat), so it is read around
+    each sleep and taken off that sleep's delay, and the usual lateness is the
+    90th percentile of what remains outside the calls (between rounds the
+    lock is free). Waits are clipped to the span from the call to the end of
+    the release. Each spell of holding is missed from its start to the
+    watcher's next due wake-up, at most `period` plus the usual lateness (a
+    batch call has two or three spells: reading the texts and making the
+    result objects, then ending the call, then freeing the list). The watcher
+    asks the system for a timer slack of 1 ns, so its sleeps end on time; it
+    spends a few percent of one processor. The switch interval is set long
+    meanwhile, so that a wait for the lock is one wait (see below)."""
     import ctypes
     import threading
 
     pc = time.perf_counter
     wakes = []
     running = [True]
-    tid = []
-
-    def queued(task):
-        """Seconds the thread has waited for a processor so far."""
-        try:
-            with open(f"/proc/self/task/{task}/schedstat") as f:
-                return int(f.read().split()[1]) * 1e-9
-        except (OSError, IndexError, ValueError):
-            return 0.0
+    started = threading.Event()
 
     def watch():
-        tid.append(threading.get_native_id())
         try:
             ctypes.CDLL(None).prctl(29, 1, 0, 0, 0)  # PR_SET_TIMERSLACK for this thread
         except (OSError, AttributeError):
             pass
+        try:
+            fd = os.open(f"/proc/self/task/{threading.get_native_id()}/schedstat", os.O_RDONLY)
+        except OSError:
+            fd = None
+
+        def queued():
+            """Nanoseconds this thread has waited for a processor so far."""
+            return int(os.pread(fd, 128, 0).split()[1]) if fd is not None else 0
+
+        started.set()
         append, sleep = wakes.append, time.sleep
         while running[0]:
-            t0 = pc()
+            t0, q0 = pc(), queued()
             sleep(period)
-            append((t0, pc()))
+            t1, q1 = pc(), queued()
+            # When the wake-up was due, when the lock was had, and the part
+            # of the delay spent waiting for a processor.
+            append((t0 + period, t1, (q1 - q0) * 1e-9))
+        if fd is not None:
+            os.close(fd)
 
+    # A thread waiting for the lock wakes up every switch interval to ask for
+    # it; with a long interval the watcher waits for the whole of a spell in
+    # one go, so all the time it waits for a processor comes after the spell.
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1.0)
     watcher = threading.Thread(target=watch, daemon=True)
-    watcher.start()
-    time.sleep(0.05)
-    spans, waited = [], []
-    for _ in range(rounds):
-        q0 = queued(tid[0])
-        t0 = pc()
-        kept = fn()
-        del kept
-        spans.append((t0, pc()))
-        waited.append(queued(tid[0]) - q0)
-        time.sleep(0.02)
-    running[0] = False
-    watcher.join()
+    try:
+        watcher.start()
+        started.wait()
+        time.sleep(0.05)
+        spans = []
+        for _ in range(rounds):
+            t0 = pc()
+            kept = fn()
+            del kept
+            spans.append((t0, pc()))
+            time.sleep(0.02)
+    finally:
+        running[0] = False
+        watcher.join()
+        sys.setswitchinterval(interval)
 
     def inside(t):
         return any(a <= t <= b for a, b in spans)
 
-    free = sorted(t1 - t0 - period for t0, t1 in wakes if not inside(t0) and not inside(t1))
-    usual = free[int(len(free) * 0.9)] if free else 0.0
+    free = sorted(t1 - due - queue for due, t1, queue in wakes if not inside(due) and not inside(t1))
+    usual = max(0.0, free[int(len(free) * 0.9)]) if free else 0.0
     rows = []
-    for (a, b), queue in zip(spans, waited):
+    for a, b in spans:
         held = 0.0
-        for t0, t1 in wakes:
-            lo, hi = max(t0 + period + usual, a), min(t1, b)
+        for due, t1, queue in wakes:
+            lo, hi = max(due + usual, a), min(t1 - queue, b)
             if hi > lo:
                 held += hi - lo
-        held = max(0.0, held - queue)
         rows.append((held / (b - a), held, b - a))
     rows.sort()
-    share, held, total = rows[len(rows) // 2]
+    _, held, total = rows[len(rows) // 2]
     return held, total
 
 
