@@ -7,12 +7,15 @@
 //       JSON schema named before it: for every query and by the way validate
 //       reads the text (direct reader, grammar, syntax error), the mean
 //       number of allocations and of bytes asked for by one validate call,
-//       and the same for reading alone (text to syntax tree)
+//       and the same for reading alone (text to syntax tree); and the heap
+//       a result keeps while it is held (its own block and all it owns, as
+//       the allocator sizes the blocks)
 //
 // Each query is validated once before it is counted, so caches that fill on
 // first use do not count. Only this thread allocates while counting.
 
 #include <errno.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -43,38 +46,37 @@ namespace {
 bool g_counting = false;
 std::size_t g_blocks = 0;
 std::size_t g_bytes = 0;
+// Bytes of the blocks made while counting and not yet freed, as the
+// allocator sizes them (what it really sets aside for each).
+long long g_live = 0;
 
-inline void count(std::size_t bytes) {
-  if (g_counting) ++g_blocks, g_bytes += bytes;
+inline void* count(void* p, std::size_t bytes) {
+  if (g_counting) {
+    ++g_blocks, g_bytes += bytes;
+    if (p) g_live += static_cast<long long>(malloc_usable_size(p));
+  }
+  return p;
 }
 
 }  // namespace
 
 extern "C" {
-void* malloc(std::size_t n) noexcept {
-  count(n);
-  return __libc_malloc(n);
-}
-void* calloc(std::size_t k, std::size_t n) noexcept {
-  count(k * n);
-  return __libc_calloc(k, n);
-}
+void* malloc(std::size_t n) noexcept { return count(__libc_malloc(n), n); }
+void* calloc(std::size_t k, std::size_t n) noexcept { return count(__libc_calloc(k, n), k * n); }
 void* realloc(void* p, std::size_t n) noexcept {
-  count(n);
-  return __libc_realloc(p, n);
+  const long long old = g_counting && p ? static_cast<long long>(malloc_usable_size(p)) : 0;
+  void* q = __libc_realloc(p, n);
+  if (g_counting && (q || n == 0)) g_live -= old;  // the old block is gone
+  return count(q, n);
 }
-void free(void* p) noexcept { __libc_free(p); }
-void* memalign(std::size_t align, std::size_t n) noexcept {
-  count(n);
-  return __libc_memalign(align, n);
+void free(void* p) noexcept {
+  if (g_counting && p) g_live -= static_cast<long long>(malloc_usable_size(p));
+  __libc_free(p);
 }
-void* aligned_alloc(std::size_t align, std::size_t n) noexcept {
-  count(n);
-  return __libc_memalign(align, n);
-}
+void* memalign(std::size_t align, std::size_t n) noexcept { return count(__libc_memalign(align, n), n); }
+void* aligned_alloc(std::size_t align, std::size_t n) noexcept { return count(__libc_memalign(align, n), n); }
 int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
-  count(n);
-  void* p = __libc_memalign(align, n);
+  void* p = count(__libc_memalign(align, n), n);
   if (!p) return ENOMEM;
   *out = p;
   return 0;
@@ -137,6 +139,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the allocation counter does not see operator new (%zu blocks)\n", c.blocks);
       return 1;
     }
+    g_live = 0;
+    g_counting = true;
+    auto* kept = new std::string(100, 'x');
+    g_counting = false;
+    const long long live = g_live;
+    delete kept;
+    if (live < static_cast<long long>(100 + sizeof(std::string))) {
+      std::fprintf(stderr, "the allocation counter misses blocks that are kept (%lld bytes)\n", live);
+      return 1;
+    }
   }
   std::vector<std::unique_ptr<Tovrel>> validators;
   std::vector<Item> items;
@@ -153,6 +165,7 @@ int main(int argc, char** argv) {
   struct Sum {
     std::size_t queries = 0;
     Counts validate, read;
+    long long kept = 0;
   } sums[4];  // every query, then by path
   const char* const names[] = {"all", "direct", "grammar", "syntax"};
   for (const Item& it : items) {
@@ -165,10 +178,20 @@ int main(int argc, char** argv) {
       auto t = tovrel::parser::parse_with_detail(it.text);
       asm volatile("" : : "r"(&t) : "memory");
     });
+    // What a result keeps while it is held: its own block and every block
+    // it owns.
+    using Result = decltype(it.validator->validate(it.text));
+    g_live = 0;
+    g_counting = true;
+    auto* held = new Result(it.validator->validate(it.text));
+    g_counting = false;
+    const long long kept = g_live;
+    delete held;
     for (Sum* s : {&sums[0], &sums[1 + static_cast<int>(path_of(it.text))]}) {
       ++s->queries;
       s->validate.blocks += v.blocks, s->validate.bytes += v.bytes;
       s->read.blocks += r.blocks, s->read.bytes += r.bytes;
+      s->kept += kept;
     }
   }
   for (int k = 0; k < 4; ++k) {
@@ -179,6 +202,7 @@ int main(int argc, char** argv) {
     std::printf("%s.validate_allocs %.2f\n%s.validate_bytes %.0f\n%s.read_allocs %.2f\n%s.read_bytes %.0f\n", names[k],
                 double(s.validate.blocks) / n, names[k], double(s.validate.bytes) / n, names[k],
                 double(s.read.blocks) / n, names[k], double(s.read.bytes) / n);
+    std::printf("%s.kept_bytes %.1f\n", names[k], double(s.kept) / n);
   }
   return 0;
 }

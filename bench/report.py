@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""One benchmark report over the realistic schema and mixed corpus of bench_batch.py and the corpora of model-written queries.
+"""One benchmark report over a mixed generated corpus and the corpora of model-written queries.
 
     python3 bench/report.py              # builds build/report (Release), then measures
     python3 bench/report.py --quick      # the same rows, with shorter measures
@@ -24,7 +24,7 @@ parse and build, validate natively and from Python, and the Python layer's
 share; validate by the way it reads a text (the direct reader, the grammar,
 a syntax error) per query and per byte, and the grammar path against the
 direct reader over texts of the same lengths; heap allocations per validate
-call; parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
+call and the heap a held result keeps; parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
 for 1, 2, 4 and all workers with the speed-up, next to the speed-ups of a
 pure token loop and of native validation on the same worker pool, measured
 in the same run; the share of a batch during which the interpreter lock is
@@ -270,6 +270,8 @@ def compare(this_dir, other_dir, a):
         ("allocations, grammar path, model corpus", "alloc.model.grammar.validate_allocs", "blocks"),
         ("allocations, syntax error, model, broken", "alloc.broken.syntax.validate_allocs", "blocks"),
         ("bytes asked for, model corpus", "alloc.model.all.validate_bytes", "bytes"),
+        ("heap kept by a result, model corpus", "alloc.model.all.kept_bytes", "bytes"),
+        ("heap kept by a result, syntax error", "alloc.broken.syntax.kept_bytes", "bytes"),
         ("batch throughput, 1 worker, mixed corpus", "batch1.qps", "queries/s"),
         (f"batch throughput, {cores} workers, mixed corpus", f"batch{cores}.qps", "queries/s"),
         (f"batch speed-up, {cores} workers", f"batch{cores}.speedup", "x"),
@@ -417,6 +419,14 @@ def main():
                 f"{name}: {counted[f'{key}.validate_bytes']:.0f} bytes asked for; reading alone "
                 f"{counted[f'{key}.read_allocs']:.1f} blocks, {counted[f'{key}.read_bytes']:.0f} bytes"
                 + (" (goal <= 4 for a valid query)" if key in ("direct", "grammar") else ""))
+    for name, counted, key in (("model corpus, direct reader", alloc_model, "direct"),
+                               ("model corpus, grammar path", alloc_model, "grammar"),
+                               ("model, broken, syntax errors", alloc_broken, "syntax"),
+                               ("mixed corpus, every query", alloc_mixed, "all")):
+        if counted[f"{key}.queries"] and f"{key}.kept_bytes" in counted:
+            row("heap kept by a held result", counted[f"{key}.kept_bytes"], "bytes",
+                f"{name}: the result's own block and all it owns, as the allocator sizes them"
+                + (" (goal <= 64 for a valid query)" if key in ("direct", "grammar") else ""))
 
     row("token floor, native", nat["all.token_us"], "us/query", "mixed corpus")
     row("parse only, native", nat["all.parse_us"], "us/query", "mixed corpus, the grammar's rule tree")
