@@ -111,6 +111,13 @@ def model_inputs(tmp):
     return sets, plain, broken
 
 
+def load_average():
+    """The system's load average over the last minute: the processes that
+    competed for the processors."""
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
 def key_values(out):
     return {k: float(v) for k, v in (line.split() for line in out.splitlines())}
 
@@ -277,7 +284,8 @@ def compare(this_dir, other_dir, a):
         (f"batch speed-up, {cores} workers", f"batch{cores}.speedup", "x"),
         (f"interpreter lock held, {cores} workers", f"batch{cores}.gil", "% of batch"),
     ]
-    print(f"this build: {this_dir}\nother build: {other_dir}\n{a.repeats} turns each; {cores} processors")
+    print(f"this build: {this_dir}\nother build: {other_dir}\n{a.repeats} turns each; {cores} processors; "
+          f"load average {load_average():.1f}")
     w = max(len(r[0]) for r in rows)
     print(f"{'measure':<{w}}  {'this':>12}  {'other':>12}  {'other/this':>10}  unit")
     for label, key, unit in rows:
@@ -330,6 +338,7 @@ def main():
         compare(build_dir, os.path.abspath(a.compare), a)
         return
 
+    load_before = load_average()
     mixed = bench_batch.corpus(a.queries)
     typical = bench_batch.typical_200(2000)
     # The single-thread rows run over the mixed corpus with a few of the
@@ -372,7 +381,8 @@ def main():
     mean = sum(len(q) for q in mixed) / len(mixed)
     tmean = sum(len(q) for q in typical) / len(typical)
     n_model = sum(len(q) for _, _, q in sets)
-    print(f"core measured: {src}")
+    print(f"core measured: {src}; load average {load_before:.1f} before, {load_average():.1f} after (the batch "
+          f"rows need idle processors; single-thread rows count this thread's CPU time)")
     print(f"mixed corpus: {len(mixed)} queries, mean {mean:.0f} bytes (60% valid, 40% with findings or syntax "
           f"errors), schema of {len(bench_batch.NODES)} labels, {len(bench_batch.RELS)} relationship types; "
           f"typical: {len(bench_batch.TYPICAL_200)} forms of {tmean:.0f} bytes mean, {len(both) - len(mixed)} of "
