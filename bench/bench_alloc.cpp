@@ -33,6 +33,23 @@
 #include "schema_forms.h"
 #include "validator/tovrel.h"
 
+// A sanitizer that checks memory brings its own malloc, which this bench
+// cannot replace.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVREL_BENCH_OWN_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TOVREL_BENCH_OWN_MALLOC 1
+#endif
+#endif
+
+#ifdef TOVREL_BENCH_OWN_MALLOC
+int main() {
+  std::fprintf(stderr, "bench_alloc counts through its own malloc, which a sanitizer build does not allow\n");
+  return 2;
+}
+#else
+
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -206,3 +223,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+#endif  // TOVREL_BENCH_OWN_MALLOC
