@@ -497,10 +497,10 @@ def main():
         f"(ideally 0)")
     n = mem["queries"]
     row("memory per query, results held", (mem["rss_with_results"] - mem["rss_before"]) / n, "bytes",
-        f"RSS growth while {n} results are alive")
+        f"mixed corpus: RSS growth while {n} results are alive")
     row("memory per query, peak of batch", (mem["peak"] - mem["rss_before"]) / n, "bytes",
-        f"peak RSS above the start, over {n} queries")
-    row("memory per query, input text", mem["input_bytes"] / n, "bytes", "UTF-8 size of the queries")
+        f"mixed corpus: peak RSS above the start, over {n} queries")
+    row("memory per query, input text", mem["input_bytes"] / n, "bytes", "mixed corpus: UTF-8 size of the queries")
     row("memory after releasing results", (mem["rss_after_release"] - mem["rss_before"]) / (1 << 20), "MiB",
         "RSS left above the start")
 
