@@ -170,7 +170,10 @@ def release_seconds(rounds, fn):
 def gil_held(fn, rounds, period=5e-5):
     """How long a call of `fn`, and the release of what it returns, keep the
     interpreter lock: (held seconds, call-and-release seconds) of the round
-    with the median share held.
+    in which it was held least. Other work on the machine only adds to the
+    time held (a calling thread that loses its processor while it holds the
+    lock holds it longer), so the least-disturbed round counts, as the
+    fastest one does for the timings.
 
     Measured from the outside by a watcher thread that sleeps `period` in a
     loop and notes when each sleep began and when it got the lock back. When
@@ -186,21 +189,34 @@ def gil_held(fn, rounds, period=5e-5):
     the release. Each spell of holding is missed from its start to the
     watcher's next due wake-up, at most `period` plus the usual lateness (a
     batch call has two or three spells: reading the texts and making the
-    result objects, then ending the call, then freeing the list). The watcher
-    asks the system for a timer slack of 1 ns, so its sleeps end on time; it
-    spends a few percent of one processor. The switch interval is set long
-    meanwhile, so that a wait for the lock is one wait (see below)."""
+    result objects, then ending the call, then freeing the list).
+
+    The watcher asks the system for a timer slack of 1 ns, so its sleeps end
+    on time, and for a real-time priority, so that it gets a processor as
+    soon as it wakes even while the workers fill every processor: otherwise
+    its waits for a processor and for the lock overlap, and the measure is
+    only as good as the order in which they came. The third value returned
+    says whether the priority was granted (it needs root or CAP_SYS_NICE).
+    The watcher spends a few percent of one processor. The switch interval is
+    set long meanwhile, so that a wait for the lock is one wait, not one per
+    interval, each with its own wait for a processor."""
     import ctypes
     import threading
 
     pc = time.perf_counter
     wakes = []
     running = [True]
+    realtime = []
     started = threading.Event()
 
     def watch():
         try:
             ctypes.CDLL(None).prctl(29, 1, 0, 0, 0)  # PR_SET_TIMERSLACK for this thread
+        except (OSError, AttributeError):
+            pass
+        try:
+            os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))  # this thread only
+            realtime.append(True)
         except (OSError, AttributeError):
             pass
         try:
@@ -215,9 +231,14 @@ def gil_held(fn, rounds, period=5e-5):
         started.set()
         append, sleep = wakes.append, time.sleep
         while running[0]:
-            t0, q0 = pc(), queued()
+            # Reading the count lets the lock go too, so a wait for it can
+            # fall there as well as at the end of the sleep: the clock is
+            # read before the first and after the second.
+            t0 = pc()
+            q0 = queued()
             sleep(period)
-            t1, q1 = pc(), queued()
+            q1 = queued()
+            t1 = pc()
             # When the wake-up was due, when the lock was had, and the part
             # of the delay spent waiting for a processor.
             append((t0 + period, t1, (q1 - q0) * 1e-9))
@@ -226,7 +247,7 @@ def gil_held(fn, rounds, period=5e-5):
 
     # A thread waiting for the lock wakes up every switch interval to ask for
     # it; with a long interval the watcher waits for the whole of a spell in
-    # one go, so all the time it waits for a processor comes after the spell.
+    # one go.
     interval = sys.getswitchinterval()
     sys.setswitchinterval(1.0)
     watcher = threading.Thread(target=watch, daemon=True)
@@ -258,10 +279,9 @@ def gil_held(fn, rounds, period=5e-5):
             lo, hi = max(due + usual, a), min(t1 - queue, b)
             if hi > lo:
                 held += hi - lo
-        rows.append((held / (b - a), held, b - a))
-    rows.sort()
-    _, held, total = rows[len(rows) // 2]
-    return held, total
+        rows.append((held, b - a))
+    held, total = min(rows)
+    return held, total, bool(realtime)
 
 
 def gil_check(rounds=5):
@@ -274,7 +294,7 @@ def gil_check(rounds=5):
     data = b"x" * (16 << 20)
     out = []
     for fn in (lambda: sum(range(1_000_000)), lambda: hashlib.sha256(data).digest()):
-        held, total = gil_held(fn, rounds)
+        held, total, _ = gil_held(fn, rounds)
         out.append(held / total)
     return out
 
@@ -291,8 +311,8 @@ def child_batch(n, rounds):
     t, cpu = best_of(rounds, lambda: v.validate_batch(qs))
     out = {"workers": len(os.listdir("/proc/self/task")) - 1, "qps": n / t, "cpu_us": cpu / n * 1e6,
            "release_us": release_seconds(rounds, lambda: v.validate_batch(qs)) / n * 1e6}
-    held, total = gil_held(lambda: v.validate_batch(qs), rounds)
-    out["gil_held_ms"], out["gil_span_ms"] = held * 1e3, total * 1e3
+    held, total, realtime = gil_held(lambda: v.validate_batch(qs), rounds)
+    out["gil_held_ms"], out["gil_span_ms"], out["gil_watcher_realtime"] = held * 1e3, total * 1e3, realtime
     if os.environ.get("TOVREL_NUM_THREADS") == "1":
         single, _ = best_of(rounds, lambda: [v.validate(q) for q in qs])
         out["us_per_validate"] = single / n * 1e6

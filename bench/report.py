@@ -491,7 +491,8 @@ def main():
         b = batch[k]
         row(f"interpreter lock held, {k} worker{'s' if k > 1 else ''}", 100 * b["gil_held_ms"] / b["gil_span_ms"],
             "% of batch", f"mixed corpus: {b['gil_held_ms']:.2f} ms of {b['gil_span_ms']:.2f} ms, the call and the "
-            f"release of its results" + (" (goal <= 5)" if k == cores else ""))
+            f"release of its results" + (" (goal <= 5)" if k == cores else "")
+            + ("" if b.get("gil_watcher_realtime") else "; the watcher had no real-time priority, so less sure"))
     row("interpreter lock watcher check", 100 * gil_check[0], "% held",
         f"a call that holds the lock throughout (ideally 100); one that lets it go: {100 * gil_check[1]:.1f}% "
         f"(ideally 0)")
