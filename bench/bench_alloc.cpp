@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "reading_path.h"
 #include "parser/cypher_parser.h"
-#include "parser/direct.h"
 #include "parser/parse.h"
 #include "schema.h"
 #include "schema_forms.h"
@@ -109,13 +109,6 @@ struct Item {
   const Tovrel* validator;
   std::string text;
 };
-
-enum class Path { direct, grammar, syntax };
-
-Path path_of(std::string_view q) {
-  if (tovrel::parser::parse_direct(q)) return Path::direct;
-  return tovrel::parser::CypherParser::parse(tovrel::parser::Rule::cypher, q).ok() ? Path::grammar : Path::syntax;
-}
 
 struct Counts {
   std::size_t blocks = 0, bytes = 0;
@@ -204,7 +197,7 @@ int main(int argc, char** argv) {
     g_counting = false;
     const long long kept = g_live;
     delete held;
-    for (Sum* s : {&sums[0], &sums[1 + static_cast<int>(path_of(it.text))]}) {
+    for (Sum* s : {&sums[0], &sums[1 + static_cast<int>(tovrel::bench::path_of(it.text))]}) {
       ++s->queries;
       s->validate.blocks += v.blocks, s->validate.bytes += v.bytes;
       s->read.blocks += r.blocks, s->read.bytes += r.bytes;

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "reading_path.h"
 #include "parser/cypher_parser.h"
-#include "parser/direct.h"
 #include "parser/parse.h"
 #include "schema_forms.h"
 #include "schema.h"
@@ -88,15 +88,6 @@ struct Item {
   std::string text;
 };
 
-// The way validate() reads a text: the direct reader takes it, or it falls
-// to the grammar and the builder, or the grammar finds a syntax error.
-enum class Path { direct, grammar, syntax };
-
-Path path_of(std::string_view q) {
-  if (tovrel::parser::parse_direct(q)) return Path::direct;
-  return tovrel::parser::CypherParser::parse(tovrel::parser::Rule::cypher, q).ok() ? Path::grammar : Path::syntax;
-}
-
 // Keeps the compiler from dropping a computation whose result is unused,
 // without reading any of its fields.
 template <class T>
@@ -129,7 +120,7 @@ int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, 
   std::vector<Item> typical, by_path[3];
   for (const auto& it : all) {
     if (it.text.size() >= 150 && it.text.size() <= 250) typical.push_back(it);
-    by_path[static_cast<int>(path_of(it.text))].push_back(it);
+    by_path[static_cast<int>(tovrel::bench::path_of(it.text))].push_back(it);
   }
   // For each text of the grammar path, the direct reader's text closest to
   // it in length (each used once while any is left): the two paths compared
