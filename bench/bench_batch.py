@@ -8,6 +8,8 @@ Reports, over a movie-and-social-graph schema and a corpus of mixed queries
     on one worker (the same validations without the per-call boundary);
   * `validate_batch` throughput in queries per second for 1, 2, 4 and all
     workers, and the speed-up of the full pool over one worker;
+  * the share of a batch call and of the release of its results during
+    which the interpreter lock is held (see `gil_held`);
   * the resident memory of a 100,000-query batch: before it, at its peak and
     after it, next to the size of its input texts.
 
@@ -165,6 +167,138 @@ def release_seconds(rounds, fn):
     return best
 
 
+def gil_held(fn, rounds, period=5e-5):
+    """How long a call of `fn`, and the release of what it returns, keep the
+    interpreter lock: (held seconds, call-and-release seconds) of the round
+    in which it was held least. Other work on the machine only adds to the
+    time held (a calling thread that loses its processor while it holds the
+    lock holds it longer), so the least-disturbed round counts, as the
+    fastest one does for the timings.
+
+    Measured from the outside by a watcher thread that sleeps `period` in a
+    loop and notes when each sleep began and when it got the lock back. When
+    the calling thread holds the lock, the watcher's wake-up waits for it:
+    the time from when the wake-up was due to when the watcher got the lock
+    back is time the lock was held. A wake-up is also late by the timer's
+    usual lateness, and by any time the watcher waited for a processor
+    rather than for the lock; the system counts the latter for each thread
+    (the second field of /proc/self/task/TID/schedstat), so it is read around
+    each sleep and taken off that sleep's delay, and the usual lateness is the
+    90th percentile of what remains outside the calls (between rounds the
+    lock is free). Waits are clipped to the span from the call to the end of
+    the release. Each spell of holding is missed from its start to the
+    watcher's next due wake-up, at most `period` plus the usual lateness (a
+    batch call has two or three spells: reading the texts and making the
+    result objects, then ending the call, then freeing the list).
+
+    The watcher asks the system for a timer slack of 1 ns, so its sleeps end
+    on time, and for a real-time priority, so that it gets a processor as
+    soon as it wakes even while the workers fill every processor: otherwise
+    its waits for a processor and for the lock overlap, and the measure is
+    only as good as the order in which they came. The third value returned
+    says whether the priority was granted (it needs root or CAP_SYS_NICE).
+    The watcher spends a few percent of one processor. The switch interval is
+    set long meanwhile, so that a wait for the lock is one wait, not one per
+    interval, each with its own wait for a processor."""
+    import ctypes
+    import threading
+
+    pc = time.perf_counter
+    wakes = []
+    running = [True]
+    realtime = []
+    started = threading.Event()
+
+    def watch():
+        try:
+            ctypes.CDLL(None).prctl(29, 1, 0, 0, 0)  # PR_SET_TIMERSLACK for this thread
+        except (OSError, AttributeError):
+            pass
+        try:
+            os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))  # this thread only
+            realtime.append(True)
+        except (OSError, AttributeError):
+            pass
+        try:
+            fd = os.open(f"/proc/self/task/{threading.get_native_id()}/schedstat", os.O_RDONLY)
+        except OSError:
+            fd = None
+
+        def queued():
+            """Nanoseconds this thread has waited for a processor so far."""
+            return int(os.pread(fd, 128, 0).split()[1]) if fd is not None else 0
+
+        started.set()
+        append, sleep = wakes.append, time.sleep
+        while running[0]:
+            # Reading the count lets the lock go too, so a wait for it can
+            # fall there as well as at the end of the sleep: the clock is
+            # read before the first and after the second.
+            t0 = pc()
+            q0 = queued()
+            sleep(period)
+            q1 = queued()
+            t1 = pc()
+            # When the wake-up was due, when the lock was had, and the part
+            # of the delay spent waiting for a processor.
+            append((t0 + period, t1, (q1 - q0) * 1e-9))
+        if fd is not None:
+            os.close(fd)
+
+    # A thread waiting for the lock wakes up every switch interval to ask for
+    # it; with a long interval the watcher waits for the whole of a spell in
+    # one go.
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1.0)
+    watcher = threading.Thread(target=watch, daemon=True)
+    try:
+        watcher.start()
+        started.wait()
+        time.sleep(0.05)
+        spans = []
+        for _ in range(rounds):
+            t0 = pc()
+            kept = fn()
+            del kept
+            spans.append((t0, pc()))
+            time.sleep(0.02)
+    finally:
+        running[0] = False
+        watcher.join()
+        sys.setswitchinterval(interval)
+
+    def inside(t):
+        return any(a <= t <= b for a, b in spans)
+
+    free = sorted(t1 - due - queue for due, t1, queue in wakes if not inside(due) and not inside(t1))
+    usual = max(0.0, free[int(len(free) * 0.9)]) if free else 0.0
+    rows = []
+    for a, b in spans:
+        held = 0.0
+        for due, t1, queue in wakes:
+            lo, hi = max(due + usual, a), min(t1 - queue, b)
+            if hi > lo:
+                held += hi - lo
+        rows.append((held, b - a))
+    held, total = min(rows)
+    return held, total, bool(realtime)
+
+
+def gil_check(rounds=5):
+    """The watcher of `gil_held` on two calls whose answer is known: one that
+    keeps the lock throughout (a sum over a range, done in C) and one that
+    lets it go (hashing 16 MiB, which hashlib does without the lock): the
+    shares held it reports for each, ideally 1 and 0."""
+    import hashlib
+
+    data = b"x" * (16 << 20)
+    out = []
+    for fn in (lambda: sum(range(1_000_000)), lambda: hashlib.sha256(data).digest()):
+        held, total, _ = gil_held(fn, rounds)
+        out.append(held / total)
+    return out
+
+
 def child_batch(n, rounds):
     """Runs in a fresh interpreter whose pool size the parent has set."""
     v = make_validator()
@@ -177,6 +311,8 @@ def child_batch(n, rounds):
     t, cpu = best_of(rounds, lambda: v.validate_batch(qs))
     out = {"workers": len(os.listdir("/proc/self/task")) - 1, "qps": n / t, "cpu_us": cpu / n * 1e6,
            "release_us": release_seconds(rounds, lambda: v.validate_batch(qs)) / n * 1e6}
+    held, total, realtime = gil_held(lambda: v.validate_batch(qs), rounds)
+    out["gil_held_ms"], out["gil_span_ms"], out["gil_watcher_realtime"] = held * 1e3, total * 1e3, realtime
     if os.environ.get("TOVREL_NUM_THREADS") == "1":
         single, _ = best_of(rounds, lambda: [v.validate(q) for q in qs])
         out["us_per_validate"] = single / n * 1e6
@@ -219,26 +355,32 @@ def rss():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
-def run_child(args, threads):
+def run_child(args, threads, script=__file__):
+    """Runs `script` (this file by default) with `args` in a fresh interpreter
+    whose pool has `threads` workers, and returns what it prints as JSON."""
     env = {k: x for k, x in os.environ.items() if k not in ("TOVREL_NUM_THREADS", "TOVREL_THREADS")}
     env["TOVREL_NUM_THREADS"] = str(threads)
     out = subprocess.run(
-        [sys.executable, os.path.abspath(__file__)] + args, env=env, check=True, capture_output=True, text=True
+        [sys.executable, os.path.abspath(script)] + args, env=env, check=True, capture_output=True, text=True
     )
     return json.loads(out.stdout)
 
 
-def batch_rows(queries, rounds, counts, repeats):
+def batch_rows(queries, rounds, counts, repeats, alongside=None):
     """The batch figures for each worker count, each from its own interpreter.
     The counts are measured in turn, `repeats` times over, and the fastest
     run of each count is kept: the speed of a shared machine drifts over
-    seconds, and interleaving keeps that drift from favouring one count."""
+    seconds, and interleaving keeps that drift from favouring one count.
+    `alongside(k)`, if given, runs right after each run of count k, so what
+    it measures shares the same drift."""
     best = {}
     for _ in range(repeats):
         for k in counts:
             got = run_child(["--child", "batch", "--queries", str(queries), "--rounds", str(rounds)], k)
             if k not in best or got["qps"] > best[k]["qps"]:
                 best[k] = got
+            if alongside:
+                alongside(k)
     return best
 
 
@@ -248,13 +390,16 @@ def main():
     ap.add_argument("--rounds", type=int, default=5, help="timed rounds, best one counts")
     ap.add_argument("--repeats", type=int, default=5, help="interleaved runs per worker count, the fastest counts")
     ap.add_argument("--memory-queries", type=int, default=100_000)
-    ap.add_argument("--child", choices=["batch", "memory"], help=argparse.SUPPRESS)
+    ap.add_argument("--child", choices=["batch", "memory", "gil-check"], help=argparse.SUPPRESS)
     a = ap.parse_args()
     if a.child == "batch":
         print(json.dumps(child_batch(a.queries, a.rounds)))
         return
     if a.child == "memory":
         print(json.dumps(child_memory(a.memory_queries)))
+        return
+    if a.child == "gil-check":
+        print(json.dumps(gil_check()))
         return
 
     cores = len(os.sched_getaffinity(0))
@@ -277,6 +422,11 @@ def main():
         print(f"{k:7d} {rows[k]['qps']:11.0f} {s:10.2f} {s / k:18.2f} {rows[k]['cpu_us']:20.2f}"
               f" {rows[k]['release_us']:20.2f}")
     print("(throughput times the call; releasing its results afterwards is timed apart)")
+    print("workers   interpreter lock held during a batch and its release")
+    for k in counts:
+        r = rows[k]
+        print(f"{k:7d} {r['gil_held_ms']:8.2f} ms of {r['gil_span_ms']:8.2f} ms"
+              f" ({r['gil_held_ms'] / r['gil_span_ms']:.1%})")
     m = run_child(["--child", "memory", "--memory-queries", str(a.memory_queries)], cores)
     mib = 1 << 20
     print(f"memory, {m['queries']} queries ({m['input_bytes'] / mib:.1f} MiB of text):")

@@ -1,5 +1,7 @@
-// Parse-only against parse-and-build over the realistic query corpus: the
-// tree builder's cost on top of the grammar.
+// Three ways to a tree over the valid query corpus: the grammar's rule tree
+// alone; reading into a syntax tree as parse() does, where the direct reader
+// takes most texts and the grammar and the builder run only for the rest;
+// and the builder alone, from rule trees the grammar made beforehand.
 //
 //   bench_build [seconds-per-measure]
 
@@ -77,9 +79,10 @@ int main(int argc, char** argv) {
     const Figures p = measure(*s.qs, seconds, parse_only);
     const Figures pb = measure(*s.qs, seconds, parse_and_build);
     const Figures b = measure(*s.qs, seconds, build_only);
-    std::printf("%-8s parse only        %7.3f us/query  %7.1f MB/s\n", s.name, p.us_per_query, p.mb_per_s);
-    std::printf("%-8s parse and build   %7.3f us/query  %7.1f MB/s\n", s.name, pb.us_per_query, pb.mb_per_s);
-    std::printf("%-8s build (from tree) %7.3f us/query  %7.1f MB/s  (%.0f%% of parse)\n", s.name,
+    std::printf("%-8s rule tree only    %7.3f us/query  %7.1f MB/s\n", s.name, p.us_per_query, p.mb_per_s);
+    std::printf("%-8s parse()           %7.3f us/query  %7.1f MB/s  (direct reader, else grammar and builder)\n",
+                s.name, pb.us_per_query, pb.mb_per_s);
+    std::printf("%-8s builder alone     %7.3f us/query  %7.1f MB/s  (%.0f%% of the rule tree)\n", s.name,
                 b.us_per_query, b.mb_per_s, 100.0 * b.us_per_query / p.us_per_query);
   }
   return 0;

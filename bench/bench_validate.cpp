@@ -1,19 +1,32 @@
-// End-to-end validation speed: parse, build, semantic walk and result for
-// typical generated queries against a 20-label schema, on one core.
+// End-to-end validation speed: reading the text into a syntax tree, semantic
+// walk and result for typical generated queries against a 20-label schema,
+// on one core.
 //
 //   bench_validate [iterations]
-//   bench_validate --schema FILE --corpus FILE [--seconds S]
-//       parse only, parse and build, and validate, in microseconds per query
-//       over a corpus (test corpus format) against a JSON schema, for the
-//       whole corpus and for its 150-250 byte queries, as "key value" lines
+//       per query: validate, reading alone (the direct reader, else the
+//       grammar and the builder) and the semantic walk alone
+//   bench_validate --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]
+//       over corpora (test corpus format), each against the JSON schema
+//       named before it, as "key value" lines, in microseconds per query:
+//       the token count alone (a floor: what a lexer spends on the same
+//       texts), the grammar's rule tree alone, reading into a syntax tree,
+//       and validate; for every query, for the 150-250 byte ones, and by
+//       the way validate reads the text (direct reader, grammar, syntax
+//       error), each with its mean size and its cost per byte; and
+//       direct_matched: for each text of the grammar path, the direct
+//       reader's text nearest in length, so the two paths can be compared
+//       over the same lengths
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_common.h"
+#include "reading_path.h"
 #include "parser/cypher_parser.h"
 #include "parser/parse.h"
 #include "schema_forms.h"
@@ -69,43 +82,111 @@ double ns_per_op(int iterations, auto&& fn) {
   return std::chrono::duration<double, std::nano>(t1 - t0).count() / iterations;
 }
 
-int corpus_report(const std::string& schema_path, const std::string& corpus_path, double seconds) {
-  Schema schema;
-  std::string error;
-  if (!tovrel::schema_from_json(tovrel::bench::read_file(schema_path), schema, error)) {
-    std::fprintf(stderr, "%s: %s\n", schema_path.c_str(), error.c_str());
+// A query of a corpus with the validator of the schema it was written for.
+struct Item {
+  const Tovrel* validator;
+  std::string text;
+};
+
+// Keeps the compiler from dropping a computation whose result is unused,
+// without reading any of its fields.
+template <class T>
+void keep(T& value) {
+  asm volatile("" : : "r"(&value) : "memory");
+}
+
+int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, double seconds) {
+  // The token counter over a text with each kind of token it knows.
+  if (tovrel::bench::count_tokens("MATCH (n:`a b`) // note\n/* c */ WHERE n.x <= 1.5e3 RETURN 'it\\'s', n") != 16) {
+    std::fprintf(stderr, "the token counter miscounts\n");
     return 1;
   }
-  const Tovrel validator(std::move(schema));
-  const std::vector<std::string> all = tovrel::bench::read_corpus(corpus_path);
-  std::vector<std::string> typical;
-  for (const auto& q : all)
-    if (q.size() >= 150 && q.size() <= 250) typical.push_back(q);
+  std::vector<std::unique_ptr<Tovrel>> validators;
+  std::vector<Item> all;
+  for (const auto& [schema_path, corpus_path] : sets) {
+    Schema schema;
+    std::string error;
+    if (!tovrel::schema_from_json(tovrel::bench::read_file(schema_path), schema, error)) {
+      std::fprintf(stderr, "%s: %s\n", schema_path.c_str(), error.c_str());
+      return 1;
+    }
+    validators.push_back(std::make_unique<Tovrel>(std::move(schema)));
+    for (auto& q : tovrel::bench::read_corpus(corpus_path)) all.push_back({validators.back().get(), std::move(q)});
+  }
   if (all.empty()) {
-    std::fprintf(stderr, "no queries in %s\n", corpus_path.c_str());
+    std::fprintf(stderr, "no queries in the corpora\n");
     return 1;
+  }
+  std::vector<Item> typical, by_path[3];
+  for (const auto& it : all) {
+    if (it.text.size() >= 150 && it.text.size() <= 250) typical.push_back(it);
+    by_path[static_cast<int>(tovrel::bench::path_of(it.text))].push_back(it);
+  }
+  // For each text of the grammar path, the direct reader's text closest to
+  // it in length (each used once while any is left): the two paths compared
+  // over the same lengths.
+  std::vector<Item> direct_matched;
+  {
+    std::vector<const Item*> pool;
+    for (const auto& it : by_path[0]) pool.push_back(&it);
+    std::vector<bool> used(pool.size());
+    std::size_t left = pool.size();
+    for (const auto& g : by_path[1]) {
+      if (pool.empty()) break;
+      if (left == 0) used.assign(pool.size(), false), left = pool.size();
+      std::size_t best = pool.size();
+      for (std::size_t i = 0; i < pool.size(); ++i) {
+        if (used[i]) continue;
+        const auto gap = [&](std::size_t k) {
+          const std::size_t a = pool[k]->text.size(), b = g.text.size();
+          return a > b ? a - b : b - a;
+        };
+        if (best == pool.size() || gap(i) < gap(best)) best = i;
+      }
+      used[best] = true, --left;
+      direct_matched.push_back(*pool[best]);
+    }
   }
   volatile std::size_t sink = 0;
-  auto parse_only = [&](const std::string& q) {
-    auto r = tovrel::parser::CypherParser::parse(tovrel::parser::Rule::cypher, q);
-    sink = sink + (r.ok() ? r->nodes().size() : 0);
+  auto text_of = [](const Item& it) -> const std::string& { return it.text; };
+  auto tokens = [&](const Item& it) { sink = sink + tovrel::bench::count_tokens(it.text); };
+  auto parse_only = [&](const Item& it) {
+    auto r = tovrel::parser::CypherParser::parse(tovrel::parser::Rule::cypher, it.text);
+    keep(r);
   };
-  auto parse_and_build = [&](const std::string& q) { sink = sink + tovrel::parser::parse_with_detail(q).ok(); };
-  auto validate = [&](const std::string& q) { sink = sink + validator.validate(q).diagnostics.size(); };
+  auto parse_and_build = [&](const Item& it) {
+    auto r = tovrel::parser::parse_with_detail(it.text);
+    keep(r);
+  };
+  auto validate = [&](const Item& it) {
+    auto r = it.validator->validate(it.text);
+    keep(r);
+  };
   struct Set {
     const char* name;
-    const std::vector<std::string>* qs;
+    const std::vector<Item>* items;
+    bool readers;  // also time the reading alone
   };
-  for (const Set& s : {Set{"all", &all}, Set{"typical", &typical}}) {
-    if (s.qs->empty()) continue;
-    std::size_t bytes = 0;
-    for (const auto& q : *s.qs) bytes += q.size();
-    std::printf("%s.queries %zu\n%s.mean_bytes %.1f\n", s.name, s.qs->size(), s.name,
-                double(bytes) / double(s.qs->size()));
-    std::printf("%s.parse_us %.3f\n", s.name, tovrel::bench::measure(*s.qs, seconds, parse_only).us_per_query);
-    std::printf("%s.build_us %.3f\n", s.name,
-                tovrel::bench::measure(*s.qs, seconds, parse_and_build).us_per_query);
-    std::printf("%s.validate_us %.3f\n", s.name, tovrel::bench::measure(*s.qs, seconds, validate).us_per_query);
+  for (const Set& s : {Set{"all", &all, true}, Set{"typical", &typical, true}, Set{"direct", &by_path[0], false},
+                       Set{"grammar", &by_path[1], false}, Set{"syntax", &by_path[2], false},
+                       Set{"direct_matched", &direct_matched, false}}) {
+    std::printf("%s.queries %zu\n", s.name, s.items->size());
+    if (s.items->empty()) continue;
+    std::size_t bytes = 0, token_count = 0;
+    for (const auto& it : *s.items) bytes += it.text.size(), token_count += tovrel::bench::count_tokens(it.text);
+    const double mean_bytes = double(bytes) / double(s.items->size());
+    std::printf("%s.mean_bytes %.1f\n%s.mean_tokens %.1f\n", s.name, mean_bytes, s.name,
+                double(token_count) / double(s.items->size()));
+    std::printf("%s.token_us %.4f\n", s.name,
+                tovrel::bench::measure_items(*s.items, seconds, text_of, tokens).us_per_query);
+    if (s.readers) {
+      std::printf("%s.parse_us %.3f\n", s.name,
+                  tovrel::bench::measure_items(*s.items, seconds, text_of, parse_only).us_per_query);
+      std::printf("%s.build_us %.3f\n", s.name,
+                  tovrel::bench::measure_items(*s.items, seconds, text_of, parse_and_build).us_per_query);
+    }
+    const double us = tovrel::bench::measure_items(*s.items, seconds, text_of, validate).us_per_query;
+    std::printf("%s.validate_us %.3f\n%s.validate_ns_per_byte %.3f\n", s.name, us, s.name, us * 1e3 / mean_bytes);
   }
   return 0;
 }
@@ -114,19 +195,23 @@ int corpus_report(const std::string& schema_path, const std::string& corpus_path
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--") {
-    std::string schema_path, corpus_path;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::string schema_path;
     double seconds = 1.0;
+    bool usage = false;
     for (int i = 1; i + 1 < argc; i += 2) {
       const std::string_view opt = argv[i];
       if (opt == "--schema") schema_path = argv[i + 1];
-      else if (opt == "--corpus") corpus_path = argv[i + 1];
+      else if (opt == "--corpus" && !schema_path.empty()) sets.emplace_back(schema_path, argv[i + 1]);
       else if (opt == "--seconds") seconds = std::atof(argv[i + 1]);
+      else usage = true;
     }
-    if (schema_path.empty() || corpus_path.empty()) {
-      std::fprintf(stderr, "usage: bench_validate --schema FILE --corpus FILE [--seconds S]\n");
+    if (usage || sets.empty()) {
+      std::fprintf(stderr, "usage: bench_validate --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
+                           "[--seconds S]\n");
       return 2;
     }
-    return corpus_report(schema_path, corpus_path, seconds);
+    return corpus_report(sets, seconds);
   }
   const int iterations = argc > 1 ? std::atoi(argv[1]) : 200000;
   const Tovrel validator(twenty_label_schema());
@@ -151,7 +236,7 @@ int main(int argc, char** argv) {
       sink += checker.diagnostics.size();
     });
     auto r = validator.validate(q);
-    std::printf("%3zu bytes, %zu findings: validate %7.0f ns (parse+build %7.0f ns, walk %6.0f ns)\n",
+    std::printf("%3zu bytes, %zu findings: validate %7.0f ns (read %7.0f ns, walk %6.0f ns)\n",
                 std::string_view(q).size(), r.diagnostics.size(), total_ns, parse_ns, walk_ns);
     for (const auto& d : r.diagnostics) std::printf("    %s\n", d.message.c_str());
   }
