@@ -9,7 +9,11 @@
 //   literals true, false and null are the exceptions: they count only as whole
 //   words, so "DISTINCTIVE" and "nullable" are names.
 // - A name is a word that is not a reserved word; reserved words count only as
-//   a whole word (see is_reserved()).
+//   a whole word (see is_reserved()). A name between backticks is never
+//   reserved, and keeps its backticks.
+// - Blanks and comments may stand between any two tokens, but not inside the
+//   grammar's atomic rules (names, numbers, strings, parameters, a function's
+//   dotted name, IS [NOT] NULL); there the reader reads bytes as they are.
 // - Anything the reader does not know ends the construct it is reading; the
 //   query as a whole must then end exactly where the reader stops, else it
 //   gives up. So an unknown word or sign never passes unnoticed.
@@ -127,7 +131,8 @@ bool is_reserved(const Word& w) {
   return w.key != kNoKey && std::binary_search(kReservedKeys.begin(), kReservedKeys.end(), w.key);
 }
 
-// Stands for a comment where blanks are skipped: no construct accepts it.
+// Stands for a comment that is never closed where blanks are skipped: no
+// construct accepts it.
 constexpr char kComment = '\x01';
 
 using builder::detail::wrap_binary;
@@ -154,12 +159,34 @@ class Reader {
     while (i < n_ && is_blank(s_[i])) ++i;
     return i;
   }
-  // Skips blanks and gives the byte after them: NUL at the end, kComment
-  // where a comment begins.
+  // The offset of the first byte from `i` on that is neither a blank nor in a
+  // comment: "//" up to the end of its line, "/*" up to the next "*/". A
+  // "/*" that is never closed is no comment, and stays.
+  std::size_t skip(std::size_t i) const {
+    for (;;) {
+      i = after_blanks(i);
+      if (i + 1 >= n_ || s_[i] != '/') return i;
+      const char* rest = s_ + i + 2;
+      const std::size_t left = n_ - i - 2;
+      if (s_[i + 1] == '/') {
+        const void* end = std::memchr(rest, '\n', left);
+        i = end == nullptr ? n_ : static_cast<std::size_t>(static_cast<const char*>(end) - s_) + 1;
+      } else if (s_[i + 1] == '*') {
+        const std::string_view body(rest, left);
+        const std::size_t end = body.find("*/");
+        if (end == std::string_view::npos) return i;
+        i += 2 + end + 2;
+      } else {
+        return i;
+      }
+    }
+  }
+  // Skips blanks and comments and gives the byte after them: NUL at the end,
+  // kComment where a comment begins that is never closed.
   [[gnu::always_inline]] char peek() {
-    p_ = after_blanks(p_);
+    p_ = skip(p_);
     const char c = at(p_);
-    if (c == '/' && (at(p_ + 1) == '/' || at(p_ + 1) == '*')) return kComment;
+    if (c == '/' && at(p_ + 1) == '*') return kComment;
     return c;
   }
   [[gnu::always_inline]] bool eat(char c) {
@@ -174,6 +201,15 @@ class Reader {
     return p_ == word_at_ ? word_ : scan_word();
   }
   Word scan_word() {
+    word_at_ = p_;
+    if (at(p_) == '`') {
+      // Backticks around any bytes but a backtick; never a keyword.
+      const void* close = p_ + 1 < n_ ? std::memchr(s_ + p_ + 1, '`', n_ - p_ - 1) : nullptr;
+      const std::size_t len =
+          close == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(close) - (s_ + p_)) + 1;
+      word_ = {std::string_view(s_ + p_, len), kNoKey};
+      return word_;
+    }
     std::size_t e = p_;
     if (e < n_ && word_start(s_[e])) {
       ++e;
@@ -191,7 +227,6 @@ class Reader {
     } else {
       key = key_of(t);
     }
-    word_at_ = p_;
     word_ = {t, key};
     return word_;
   }
@@ -223,6 +258,14 @@ class Reader {
     return true;
   }
   bool grow() { return ++nodes_ <= kMaxNodes; }
+  // One blank or more, then a word's first byte, where no comment may stand:
+  // moves to that byte.
+  bool blanks_then_word() {
+    const std::size_t e = after_blanks(p_);
+    if (e == p_ || !word_start(at(e))) return false;
+    p_ = e;
+    return true;
+  }
   // An optional keyword: `found` tells whether the word here is `key` (upper
   // case `upper_word`), which is then consumed; false when the word only
   // begins with it, as the grammar would read it all the same.
@@ -241,6 +284,7 @@ class Reader {
     return true;
   }
 
+  bool regular_query(ast::RegularQuery& out);
   bool single_query(ast::SingleQuery& out);
   bool updating_clause(std::uint64_t first, ast::UpdatingClause& out);
   bool set_items(std::vector<ast::SetItem>& items);
@@ -291,6 +335,9 @@ class Reader {
   bool case_expression(Expr& out);
   bool filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate);
   bool list_comprehension(Expr& out);
+  bool pattern_comprehension(Expr& out);
+  bool exists_subquery(Expr& out);
+  bool query_subquery(bool count, Expr& out);
   bool quantifier(std::uint64_t word_key, Expr& out);
   bool map(ast::ExprMap& out);
 };
@@ -298,18 +345,21 @@ class Reader {
 // ------------------------------------------------------------------ clauses
 
 bool Reader::query(ast::CypherQuery& out) {
-  ast::RegularQuery& regular = std::get<ast::CypherQuery::Regular>(out.node).query;
-  if (!single_query(regular.first)) return false;
-  for (;;) {
-    bool united;
-    if (!optional_keyword("UNION", kUNION, united)) return false;
-    if (!united) break;
-    ast::RegularQuery::Union& branch = regular.unions.emplace_back();
-    if (!optional_keyword("ALL", kALL, branch.all) || !single_query(branch.query)) return false;
-  }
+  if (!regular_query(std::get<ast::CypherQuery::Regular>(out.node).query)) return false;
   eat(';');
   peek();
   return p_ == n_;
+}
+
+bool Reader::regular_query(ast::RegularQuery& out) {
+  if (!single_query(out.first)) return false;
+  for (;;) {
+    bool united;
+    if (!optional_keyword("UNION", kUNION, united)) return false;
+    if (!united) return true;
+    ast::RegularQuery::Union& branch = out.unions.emplace_back();
+    if (!optional_keyword("ALL", kALL, branch.all) || !single_query(branch.query)) return false;
+  }
 }
 
 // Clauses in the order the grammar allows: in each part reading clauses,
@@ -597,7 +647,9 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
     }
     if (eat('*')) {
       // The bounds as the pattern builder reads them: "*" alone has none,
-      // "*n" is exactly n, "*a..b" has either bound or both.
+      // "*n" is exactly n, "*a..b" has either bound or both. The builder
+      // reads them from the text: a comment among them is left to it.
+      const std::size_t star = p_;
       std::string_view low, high;
       if (is_digit(peek()) && !integer_text(low)) return false;
       ast::HopRange& range = out.range.emplace();
@@ -610,6 +662,8 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
         range.min_hops = builder::detail::read_decimal(low);
         range.max_hops = range.min_hops;
       }
+      peek();
+      if (std::memchr(s_ + star, '/', p_ - star) != nullptr) return false;
     }
     if (!optional_properties(out.properties) || !eat(']') || !eat('-')) return false;
     right = eat('>');
@@ -792,17 +846,17 @@ bool Reader::postfix(Expr& out) {
       p.key.range = SourceRange{at, static_cast<std::uint32_t>(p_)};
     } else if (c == 'I' || c == 'i') {
       // IS NULL and IS NOT NULL: the words with blanks between them, nothing
-      // else.
+      // else (no comment).
       const Word is = word();
       if (is.key != kIS) return true;
       take(is);
-      if (!is_blank(at(p_)) || !grow()) return false;
+      if (!blanks_then_word() || !grow()) return false;
       const Word next = word();
       take(next);
       if (next.key == kNULL) {
         wrap_unary<Expr::IsNull>(out);
       } else {
-        if (next.key != kNOT || !is_blank(at(p_)) || !keyword(kNULL)) return false;
+        if (next.key != kNOT || !blanks_then_word() || !keyword(kNULL)) return false;
         wrap_unary<Expr::IsNotNull>(out);
       }
     } else if (c == '[') {
@@ -865,10 +919,11 @@ bool Reader::atom(Expr& out) {
         listed = expression(items.emplace_back());
       } while (listed && eat(','));
       if (listed && eat(']')) return true;
-      // The grammar tries a list literal first, then a comprehension.
+      // The grammar tries a list literal first, then a pattern comprehension,
+      // then a list comprehension.
       p_ = open + 1;
       depth_ = depth;
-      return list_comprehension(out);
+      return peek() == '(' ? pattern_comprehension(out) : list_comprehension(out);
     }
     case '{':
       return map(out.node.emplace<Expr::Map>().entries);
@@ -876,7 +931,7 @@ bool Reader::atom(Expr& out) {
       ++p_;
       return expression(out) && eat(')');
     default:
-      return word_start(c) && word_atom(out);
+      return (word_start(c) || c == '`') && word_atom(out);
   }
 }
 
@@ -927,16 +982,27 @@ bool Reader::word_atom(Expr& out) {
     take(w);
     return case_expression(out);
   }
-  // A function's name may carry a namespace: words joined by dots.
+  // A function's name may carry a namespace: words joined by dots. A name
+  // between backticks on that path is left to the grammar if a call follows.
+  if (t.empty()) return false;
+  bool quoted = t[0] == '`';
   const std::size_t after = p_ + t.size();
   std::size_t e = after;
-  while (at(e) == '.' && word_start(at(e + 1))) {
-    e += 2;
-    while (word_byte(at(e))) ++e;
+  while (at(e) == '.') {
+    if (word_start(at(e + 1))) {
+      e += 2;
+      while (word_byte(at(e))) ++e;
+    } else if (at(e + 1) == '`' && e + 2 < n_ && std::memchr(s_ + e + 2, '`', n_ - e - 2) != nullptr) {
+      quoted = true;
+      e = static_cast<std::size_t>(static_cast<const char*>(std::memchr(s_ + e + 2, '`', n_ - e - 2)) - s_) + 1;
+    } else {
+      break;
+    }
   }
-  const std::size_t q = after_blanks(e);
+  const std::size_t q = skip(e);
   const char next = at(q);
   if (next == '(') {
+    if (quoted) return false;
     if (e != after) {
       // A namespaced call: every word but the last must be a name, else the
       // grammar reads the words otherwise.
@@ -968,7 +1034,17 @@ bool Reader::word_atom(Expr& out) {
     }
     return call(t, q, out);
   }
-  if (next == '{' && (w.key == kEXISTS || w.key == kCOUNT || w.key == kCOLLECT)) return false;
+  if (next == '{' && e == after) {
+    // EXISTS { pattern }, COUNT { query }, COLLECT { query }.
+    if (w.key == kEXISTS) {
+      p_ = q + 1;
+      return exists_subquery(out);
+    }
+    if (w.key == kCOUNT || w.key == kCOLLECT) {
+      p_ = q + 1;
+      return query_subquery(w.key == kCOUNT, out);
+    }
+  }
   if (is_reserved(w)) return false;
   out.node.emplace<Expr::Variable>().name.assign(t);
   take(w);
@@ -983,7 +1059,7 @@ bool Reader::case_expression(Expr& out) {
   // the name of a called function.
   const Word first = word();
   if (first.key == kWHEN) {
-    const char next = at(after_blanks(p_ + first.text.size()));
+    const char next = at(skip(p_ + first.text.size()));
     if (next == '(' || next == '.') return false;
   } else if (!expression(c.subject.emplace().emplace())) {
     return false;
@@ -1009,14 +1085,47 @@ bool Reader::filter(std::string& variable, Expr& list, std::optional<Box<Expr>>&
          (!found || expression(predicate.emplace().emplace()));
 }
 
-// After "[" where no list literal stands. Pattern comprehensions are left to
-// the grammar.
+// After "[" where no list literal stands, not at "(".
 bool Reader::list_comprehension(Expr& out) {
-  if (++depth_ > kMaxDepth || peek() == '(') return false;
+  if (++depth_ > kMaxDepth) return false;
   Expr::ListComprehension& lc = out.node.emplace<Expr::ListComprehension>();
   if (!filter(lc.variable, lc.list.emplace(), lc.predicate)) return false;
   if (eat('|') && !expression(lc.projection.emplace().emplace())) return false;
   if (!eat(']')) return false;
+  --depth_;
+  return true;
+}
+
+// After "[" where no list literal stands, at "(": a path, an optional WHERE
+// and "|" before the projection. A "|" outside brackets is what no list
+// literal holds, so the grammar reads the same.
+bool Reader::pattern_comprehension(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  Expr::PatternComprehension& pc = out.node.emplace<Expr::PatternComprehension>();
+  bool found;
+  if (!pattern_element(pc.pattern.emplace()) || !optional_keyword("WHERE", kWHERE, found) ||
+      (found && !expression(pc.predicate.emplace().emplace())) || !eat('|') ||
+      !expression(pc.projection.emplace()) || !eat(']'))
+    return false;
+  --depth_;
+  return true;
+}
+
+// After "EXISTS {": a pattern alone.
+bool Reader::exists_subquery(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  ast::ExistsSubquery& sub = out.node.emplace<Expr::Exists>().subquery.emplace();
+  if (!pattern(sub.node.emplace<ast::ExistsSubquery::Pattern>().pattern) || !eat('}')) return false;
+  --depth_;
+  return true;
+}
+
+// After "COUNT {" or "COLLECT {": a query.
+bool Reader::query_subquery(bool count, Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  ast::RegularQuery& query = count ? out.node.emplace<Expr::CountSubquery>().query.emplace()
+                                   : out.node.emplace<Expr::CollectSubquery>().query.emplace();
+  if (!regular_query(query) || !eat('}')) return false;
   --depth_;
   return true;
 }

@@ -205,6 +205,35 @@ const std::vector<std::string>& common_forms() {
       "MERGE (n:A {id: 1}) ON CREATE SET n.c = 1 ON MATCH SET n.m = 2 SET n += {x: 1}, n = {y: 2}, n:B",
       "MATCH (n) REMOVE n.x, n:A:B SET n.a.b = 1 WITH n MATCH (m) CREATE (m)-[:R]->(n) RETURN m",
       "UNWIND $rows AS row MERGE (p:Person {id: row.id}) SET p.name = row.name",
+      // comments wherever blanks may stand
+      "MATCH (n) // a comment\nRETURN n",
+      "MATCH (n) /* a comment */ RETURN n",
+      "MATCH (n) RETURN n // trailing",
+      "// first\n/* and */ MATCH (n)/**/RETURN n /* last */",
+      "RETURN 4 //2\n/ 2, 4 /* x */ / 2, 4 / /* x */ 2",
+      "MATCH (a)-/* c */[r:T]/* c */->(b) RETURN f /* c */ (a), a. /* c */ x",
+      "RETURN a STARTS /* c */ WITH 'x', NOT/* c */a, CASE /* c */ WHEN a THEN 1 END",
+      "MATCH (n)\r\n// one\r\n// two\nRETURN n/* *\n* */",
+      // names between backticks
+      "MATCH (`n`) RETURN `n`",
+      "MATCH (n:`My Label`) RETURN n",
+      "MATCH (n) RETURN n.`odd key`",
+      "MATCH (`match`:`RETURN`)-[`r`:`T`|`U u`]->(`\xC3\xA9`) RETURN `match`.`x`, {`k`: 1} AS `as`",
+      "MATCH (n) SET n.`a b` = 1, `n`:`L` REMOVE `n`.`c` WITH n AS `m m` UNWIND [1] AS `x` RETURN `x`",
+      // subqueries
+      "MATCH (n) WHERE EXISTS { (n)-->() } RETURN n",
+      "MATCH (p:Person) WHERE NOT EXISTS { (p)-[:ACTED_IN]->(:Movie {title: 'x'}), (p)--() } RETURN p",
+      "MATCH (n) WHERE exists{p = (n)-[:T*1..2]->(m)} RETURN n",
+      "MATCH (n) RETURN COUNT { MATCH (n)-->() } AS c",
+      "MATCH (n) WHERE COUNT { MATCH (n)-[r:R]->(m) WHERE r.w > 1 RETURN m } > 2 RETURN n",
+      "MATCH (n) RETURN COLLECT { MATCH (n)-->(m) RETURN m.name ORDER BY m.name LIMIT 3 } AS names",
+      "RETURN count { MATCH (a) RETURN a UNION ALL MATCH (b) RETURN b }, collect{ UNWIND [1] AS x RETURN x }",
+      "RETURN COUNT { MATCH (a) WITH a MATCH (a)-->(b) RETURN b }",
+      // pattern comprehensions
+      "MATCH (n) RETURN [(n)-->(m) | m.name]",
+      "MATCH (p) RETURN [(p)-[:ACTED_IN]->(m:Movie) WHERE m.released > 2000 | m.title + '!'] AS recent",
+      "MATCH (p) RETURN size([(p)<-[:T]-() | 1]), [(p)--(q) | q][0], [(p) | p.x]",
+      "MATCH (p) RETURN [x IN [(p)-->(m) | m] WHERE x.y | [(x)-->(z) | z]]",
       // the benchmark's common queries
       bench_queries()[0],
       bench_queries()[1],
@@ -225,17 +254,10 @@ const std::vector<std::string>& common_forms() {
 // Texts the grammar accepts but the direct reader leaves to it.
 const std::vector<std::string>& left_to_the_grammar() {
   static const std::vector<std::string> texts = {
-      "MATCH (n) // a comment\nRETURN n",
-      "MATCH (n) /* a comment */ RETURN n",
-      "MATCH (n) RETURN n // trailing",
-      "MATCH (`n`) RETURN `n`",
-      "MATCH (n:`My Label`) RETURN n",
-      "MATCH (n) RETURN n.`odd key`",
       "RETURN all(x)",
       "RETURN CASE WHEN(x) WHEN 1 THEN 2 END",
-      "MATCH (n) RETURN [(n)-->(m) | m.name]",
-      "MATCH (n) WHERE EXISTS { (n)-->() } RETURN n",
-      "MATCH (n) RETURN COUNT { MATCH (n)-->() } AS c",
+      "RETURN `a`.b(1)",
+      "RETURN a.`b`.c(1)",
       "CALL db.labels()",
       "CALL db.labels() YIELD label RETURN label",
       "CALL { MATCH (n) RETURN n } RETURN n",
@@ -300,6 +322,18 @@ const std::vector<std::string>& refused_texts() {
       "MATCH p = RETURN p",
       "MATCH (a)-[:T|]->(b) RETURN a",
       "MATCH (a)<-->(b) RETURN a AND",
+      "RETURN 1 /* never closed",
+      "RETURN x IS /* c */ NULL",
+      "RETURN x IS NOT /* c */ NULL",
+      "RETURN `unclosed",
+      "MATCH (n) WHERE EXISTS { MATCH (n)-->() } RETURN n",
+      "MATCH (n) WHERE EXISTS { (n)-->(m) WHERE m.x = 1 } RETURN n",
+      "MATCH (n) WHERE EXISTS { } RETURN n",
+      "RETURN COUNT { }",
+      "RETURN COUNT { MATCH (n) RETURN n",
+      "RETURN [p = (a)-->(b) | p]",
+      "RETURN [(a)-->(b)]",
+      "RETURN [(a)-->(b) WHERE a.x]",
   };
   return texts;
 }
@@ -401,6 +435,26 @@ const std::vector<std::string>& edge_texts() {
       "\xEF\xBB\xBFRETURN 1", "RETURN 1\x00"s, "RETURN '\x00'"s, "MATCH (n\x00) RETURN n"s,
       "MATCH (n)\x00RETURN n"s, "RETURN $\x00"s, "RETURN [1\x00]"s, "RETURN \xFF", "RETURN '\xC3'",
       "RETURN 1\xE2\x80\xA8", "MATCH (n)\xE3\x80\x80RETURN n",
+      // comments
+      "RETURN 1 /**/", "RETURN /**/1", "RETURN 1 /*/ 2", "RETURN 1 /*/ 2 */", "RETURN 1 /***/ + 2",
+      "RETURN 1 //", "RETURN 1 //\r\n", "RETURN 1 / /2", "RETURN 1 //* x */ 2", "RETURN 1 /* a */* 2",
+      "RETURN a.b/*c*/(1)", "RETURN a/*c*/.b(1)", "RETURN $/*c*/p", "RETURN '/*'/*'*/", "RETURN 1/**/.5",
+      "MATCH (a)</**/-->(b) RETURN a", "MATCH (a)-/**/->(b) RETURN a", "MATCH (a)-[*1/**/../**/2]->(b) RETURN a",
+      "RETURN count(/**/*/**/)", "RETURN x IS/**/NULL", "RETURN x IS NOT\n/* c */NULL", "RETURN CASE WHEN/**/(x) THEN 1 END",
+      // backticks
+      "RETURN ``", "RETURN `a``b`", "RETURN `a`b", "RETURN a`b`", "MATCH (n:``) RETURN n", "RETURN $`p`",
+      "RETURN `f`(1)", "RETURN `a`.b", "RETURN `a`.`b`.c", "RETURN n.`k`(1)", "RETURN {`a`: 1, a: 2}",
+      "RETURN `\n`", "RETURN `\x00`"s, "MATCH (n) RETURN n AS`x`", "RETURN `COUNT`{ MATCH (n) }",
+      // subqueries and pattern comprehensions
+      "RETURN EXISTS{(a)}", "RETURN EXISTS {(a)} AND EXISTS {(b)--(c)}", "RETURN EXISTSx { (a) }",
+      "RETURN EXISTS { (a) }.x", "RETURN EXISTS { shortestPath((a)-->(b)) }", "RETURN exists((a)-->(b))",
+      "RETURN COUNT{RETURN 1}", "RETURN COUNT { MATCH (a) } + 1", "RETURN COUNT { MATCH (a) };",
+      "RETURN COUNT { CREATE (a) }", "RETURN COUNT { MATCH (a) RETURN a UNION }", "RETURN COUNTx { MATCH (a) }",
+      "RETURN COLLECT { RETURN 1 }[0]", "RETURN COLLECT { MATCH (a) RETURN a }", "RETURN collect(x)",
+      "RETURN COUNT { MATCH (a) WHERE COUNT { MATCH (b) } > 1 }", "RETURN COUNT { CALL { RETURN 1 } }",
+      "RETURN [(a) | 1]", "RETURN [(a)--(b) | 1, 2]", "RETURN [(a)--(b) WHEREx | 1]", "RETURN [(a)--(b) WHERE | 1]",
+      "RETURN [(a), (b) | 1]", "RETURN [(a.x) | 1]", "RETURN [(a) - (b) | 1]", "RETURN [(a) - (b)]",
+      "RETURN [(a)-->(b)|b]", "RETURN [ ( a ) --> ( b ) | b ]", "RETURN [(a {k: [(b) | b]})--() | a]",
   };
   return texts;
 }
