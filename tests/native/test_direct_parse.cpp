@@ -32,6 +32,7 @@ namespace tovrel {
 namespace {
 
 using testing::compare_direct;
+using testing::Direct;
 using testing::DirectComparison;
 using testing::parse_by_grammar;
 using testing::TreeDump;
@@ -563,9 +564,9 @@ bool full_run() {
 // Checks texts and keeps the first failures for one report.
 class Checker {
  public:
-  void check(std::string_view text) {
+  void check(std::string_view text, Direct expected = Direct::Either) {
     ++texts_;
-    const DirectComparison c = compare_direct(text);
+    const DirectComparison c = compare_direct(text, expected);
     if (c.direct) ++accepted_;
     if (c.holds()) return;
     ++failures_;
@@ -578,8 +579,9 @@ class Checker {
 
   // `text` and, unless the run is full, about `per_text` of its mutations,
   // picked by a generator seeded from the text (so every run picks the same).
-  void check_mutated(std::string_view text, std::size_t per_text) {
-    check(text);
+  // Of the mutations nothing is expected but agreement.
+  void check_mutated(std::string_view text, std::size_t per_text, Direct expected = Direct::Either) {
+    check(text, expected);
     const std::vector<Mutation> all = mutations_of(text);
     const bool every = full_run() || all.size() <= per_text;
     std::uint64_t state = hash_of(text);
@@ -589,10 +591,17 @@ class Checker {
     }
   }
 
-  void finish(std::string_view what) const {
+  // Every text met its expectation, and the reader read at least `floor` of
+  // them itself: a reader that declines more than it does today fails here
+  // even where each text alone may be declined. Each floor is the count the
+  // reader reaches today, a little rounded down; raise it when the reader
+  // learns more.
+  void finish(std::string_view what, std::size_t floor) const {
     EXPECT_EQ(failures_, 0u) << failures_ << " of " << texts_ << " " << what
-                             << " read differently by the direct reader (first ones below)\n"
+                             << " not read as expected by the direct reader (first ones below)\n"
                              << report_;
+    EXPECT_GE(accepted_, floor) << "the direct reader read only " << accepted_ << " of " << texts_ << " "
+                                << what;
     std::printf("[ direct   ] %s: %zu texts, the direct reader read %zu\n", std::string(what).c_str(),
                 texts_, accepted_);
   }
@@ -605,20 +614,33 @@ class Checker {
 // ------------------------------------------------------------ the tests
 
 TEST(DirectReader, AgreesWithTheGrammarOnTheTablesAndTheirMutations) {
-  Checker checker;
   // The forms the reader is for get the closest look.
-  for (const std::string& t : common_forms()) checker.check_mutated(t, 120);
-  for (const auto* table : {&left_to_the_grammar(), &refused_texts(), &edge_texts()}) {
-    for (const std::string& t : *table) checker.check_mutated(t, 40);
+  Checker common;
+  for (const std::string& t : common_forms()) common.check_mutated(t, 120, Direct::Reads);
+  common.finish("common forms and their mutations", 2800);
+  Checker declined;
+  for (const auto* table : {&left_to_the_grammar(), &refused_texts()}) {
+    for (const std::string& t : *table) declined.check_mutated(t, 40, Direct::Declines);
   }
-  checker.finish("table texts and mutations");
+  declined.finish("texts left to the grammar and their mutations", 0);
+  Checker edges;
+  for (const std::string& t : edge_texts()) edges.check_mutated(t, 40);
+  edges.finish("edge texts and their mutations", 1650);
 }
 
 TEST(DirectReader, AgreesWithTheGrammarOnTheCorporaAndTheirMutations) {
-  Checker checker;
-  for (const std::string& t : corpus_queries()) checker.check_mutated(t, 25);
-  for (const std::string& t : bench_queries()) checker.check_mutated(t, 50);
-  checker.finish("corpus and benchmark texts and mutations");
+  Checker valid;
+  for (const char* file : {"valid.cypher", "model-movies.cypher", "model-social.cypher"}) {
+    for (const std::string& t : corpus::read_entries(file)) valid.check(t);
+  }
+  valid.finish("valid corpus queries", 470);
+  Checker broken;
+  for (const auto& b : corpus::read_broken()) broken.check(b.query, Direct::Declines);
+  broken.finish("broken corpus queries", 0);
+  Checker mutated;
+  for (const std::string& t : corpus_queries()) mutated.check_mutated(t, 25);
+  for (const std::string& t : bench_queries()) mutated.check_mutated(t, 50);
+  mutated.finish("corpus and benchmark texts and mutations", 750);
 }
 
 TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
@@ -633,7 +655,7 @@ TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
       checker.check(queries[i]);
     }
   }
-  checker.finish("generated queries and mutations");
+  checker.finish("generated queries and mutations", 3500);
 }
 
 // Random queries made of the forms the direct reader reads, with random
@@ -1142,7 +1164,7 @@ TEST(DirectReader, AgreesWithTheGrammarOnComposedQueries) {
     QueryComposer composer(seed * 0x9E3779B97F4A7C15ULL + 1);
     checker.check(composer.query());
   }
-  checker.finish("composed queries");
+  checker.finish("composed queries", 300);
 }
 
 // Nesting and length around the reader's own bounds and the grammar's: at
@@ -1192,11 +1214,13 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"quantifiers", nest("RETURN ", "all(x IN ", "[1]", " WHERE x)", "")},
       {"set values", nest("MATCH (n) SET n.a = ", "[", "1", "]", "")},
   };
+  // Shallow nesting of every shape is the reader's to read.
+  constexpr int kSurelyRead = 4;
   Checker nested;
   for (const Shape& shape : deep) {
-    for (int n = 1; n <= 48; ++n) nested.check(shape.make(n));
+    for (int n = 1; n <= 48; ++n) nested.check(shape.make(n), n <= kSurelyRead ? Direct::Reads : Direct::Either);
   }
-  nested.finish("nested texts");
+  nested.finish("nested texts", 340);
   const Shape longer[] = {
       {"NOT", repeat("RETURN ", "NOT ", "NOT ", "x")},
       {"minus", repeat("RETURN ", "-", "-", "1")},
@@ -1231,9 +1255,18 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"trailing blanks", repeat("RETURN 1", " ", " ", "")},
   };
   const int sizes[] = {1, 2, 3, 10, 31, 32, 33, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000};
+  // So are short runs of every shape the grammar reads (runs of minus signs
+  // it refuses).
+  constexpr int kSurelyLong = 33;
   Checker repeated;
   for (const Shape& shape : longer) {
-    for (int n : sizes) repeated.check(shape.make(n));
+    for (int n : sizes) {
+      const std::string t = shape.make(n);
+      const Direct expected = n > kSurelyLong            ? Direct::Either
+                              : parse_by_grammar(t)     ? Direct::Reads
+                                                        : Direct::Declines;
+      repeated.check(t, expected);
+    }
   }
   // Around the reader's own bound on a text's length.
   for (std::size_t size : {65535u, 65536u, 65537u}) {
@@ -1241,7 +1274,7 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
     t.resize(size, ' ');
     repeated.check(t);
   }
-  repeated.finish("long texts");
+  repeated.finish("long texts", 420);
 }
 
 // The public entry points try the direct reader first: whatever they answer
@@ -1298,13 +1331,7 @@ TEST(DirectReader, TheEntryPointsAnswerAsTheGrammarDoes) {
 TEST(DirectReader, ReadsTheCommonFormsItself) {
   for (const std::string& t : common_forms()) {
     ASSERT_TRUE(parse_by_grammar(t).has_value()) << "the grammar refuses " << visible(t);
-  }
-  if (!parser::parse_direct("MATCH (n) RETURN n")) {
-    GTEST_SKIP() << "the direct reader declines every text so far";
-  }
-  for (const std::string& t : common_forms()) {
-    const DirectComparison c = compare_direct(t);
-    EXPECT_TRUE(c.direct) << "declined: " << visible(t);
+    const DirectComparison c = compare_direct(t, Direct::Reads);
     EXPECT_TRUE(c.holds()) << c.describe(t);
   }
 }
@@ -1341,7 +1368,7 @@ std::vector<std::string> ranged_texts(std::string_view text, const std::string& 
 
 // Every label, type and key stands where it is written, backticks included,
 // after multi-byte characters, across CR LF line ends and at the very end of
-// the text; the direct reader (where it reads the text) agrees.
+// the text; the direct reader reads each text itself and agrees.
 TEST(DirectReader, NamesStandWhereTheyAreWritten) {
   struct Case {
     std::string text;
@@ -1370,7 +1397,7 @@ TEST(DirectReader, NamesStandWhereTheyAreWritten) {
     ASSERT_TRUE(grammar.has_value()) << visible(text);
     const std::string dump = TreeDump::of(*grammar, TreeDump::Ranges::Shown);
     EXPECT_EQ(ranged_texts(text, dump), c.names) << visible(text) << "\n" << dump;
-    const DirectComparison d = compare_direct(text);
+    const DirectComparison d = compare_direct(text, Direct::Reads);
     EXPECT_TRUE(d.holds()) << d.describe(text);
   }
   // A text the direct reader reads itself, with the name last.
