@@ -57,6 +57,7 @@ constexpr bool is_blank(char c) {
 static_assert(is_blank(' ') && is_blank('\t') && is_blank('\r') && is_blank('\n') && !is_blank('\0') &&
               !is_blank('\v') && !is_blank('\f') && !is_blank('!'));
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
 constexpr bool word_byte(char c) { return word_start(c) || is_digit(c); }
@@ -120,12 +121,18 @@ constexpr std::uint64_t kAS = key_of("AS"), kBY = key_of("BY"), kAND = key_of("A
                         kMERGE = key_of("MERGE"), kSET = key_of("SET"), kREMOVE = key_of("REMOVE"),
                         kDELETE = key_of("DELETE"), kDETACH = key_of("DETACH"), kON = key_of("ON"),
                         kWHEN = key_of("WHEN"), kTHEN = key_of("THEN"), kELSE = key_of("ELSE"),
-                        kEND = key_of("END"), kCASE = key_of("CASE");
+                        kEND = key_of("END"), kCASE = key_of("CASE"), kCALL = key_of("CALL"),
+                        kYIELD = key_of("YIELD"), kFOREACH = key_of("FOREACH");
 
 struct Word {
   std::string_view text;  // empty when no word starts here
   std::uint64_t key;
 };
+
+constexpr bool is_updating(std::uint64_t key) {
+  return key == kCREATE || key == kMERGE || key == kSET || key == kREMOVE || key == kDELETE || key == kDETACH ||
+         key == kFOREACH;
+}
 
 bool is_reserved(const Word& w) {
   return w.key != kNoKey && std::binary_search(kReservedKeys.begin(), kReservedKeys.end(), w.key);
@@ -291,6 +298,7 @@ class Reader {
   bool label_list(std::vector<ast::Name>& out);
   bool property_keys(std::vector<ast::Name>& out);
   bool match_clause(ast::ReadingClause& out);
+  bool call_clause(ast::ReadingClause& out);
   // An optional WHERE and its condition.
   bool where(std::optional<Expr>& out);
   bool unwind_clause(ast::ReadingClause& out);
@@ -303,6 +311,8 @@ class Reader {
   bool pattern(ast::Pattern& out);
   bool pattern_part(ast::PatternPart& out);
   bool pattern_element(ast::PatternElement& out);
+  bool path(ast::PatternElement& out);
+  bool shortest_path(ast::PatternElement& out);
   bool node_pattern(ast::NodePattern& out);
   bool relationship(ast::RelationshipPattern& out);
   // A name where one may stand: false only for a reserved word.
@@ -339,6 +349,7 @@ class Reader {
   bool exists_subquery(Expr& out);
   bool query_subquery(bool count, Expr& out);
   bool quantifier(std::uint64_t word_key, Expr& out);
+  bool reduce(Expr& out);
   bool map(ast::ExprMap& out);
 };
 
@@ -373,17 +384,19 @@ bool Reader::single_query(ast::SingleQuery& out) {
   bool any = false;
   for (;;) {
     const Word w = word();
-    if (w.key == kMATCH || w.key == kOPTIONAL || w.key == kUNWIND) {
+    if (w.key == kMATCH || w.key == kOPTIONAL || w.key == kUNWIND || w.key == kCALL) {
       if (!updating.empty()) return false;
       ast::ReadingClause& clause = reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}});
       if (w.key == kUNWIND) {
         take(w);
         if (!unwind_clause(clause)) return false;
+      } else if (w.key == kCALL) {
+        take(w);
+        if (!call_clause(clause)) return false;
       } else if (!match_clause(clause)) {
         return false;
       }
-    } else if (w.key == kCREATE || w.key == kMERGE || w.key == kSET || w.key == kREMOVE ||
-               w.key == kDELETE || w.key == kDETACH) {
+    } else if (is_updating(w.key)) {
       take(w);
       if (!updating_clause(w.key, updating.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
         return false;
@@ -424,6 +437,21 @@ bool Reader::single_query(ast::SingleQuery& out) {
 // After the clause's first word.
 bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
   if (first == kCREATE) return pattern(out.node.emplace<ast::UpdatingClause::Create>().pattern);
+  if (first == kFOREACH) {
+    // "(" variable IN list "|", then updating clauses up to ")".
+    if (++depth_ > kMaxDepth) return false;
+    ast::UpdatingClause::Foreach& f = out.node.emplace<ast::UpdatingClause::Foreach>();
+    if (!eat('(') || !name(f.variable) || !keyword(kIN) || !expression(f.list) || !eat('|')) return false;
+    do {
+      const Word w = word();
+      if (!is_updating(w.key)) return false;
+      take(w);
+      if (!updating_clause(w.key, f.body.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
+        return false;
+    } while (!eat(')'));
+    --depth_;
+    return true;
+  }
   if (first == kSET) return set_items(out.node.emplace<ast::UpdatingClause::Set>().items);
   if (first == kMERGE) {
     ast::UpdatingClause::Merge& m = out.node.emplace<ast::UpdatingClause::Merge>();
@@ -531,6 +559,52 @@ bool Reader::unwind_clause(ast::ReadingClause& out) {
   return expression(u.expression) && keyword(kAS) && name(u.variable);
 }
 
+// After CALL: a query in braces, or a procedure's name (names joined by dots
+// with nothing between), its arguments and an optional YIELD.
+bool Reader::call_clause(ast::ReadingClause& out) {
+  if (eat('{')) {
+    if (++depth_ > kMaxDepth) return false;
+    if (!regular_query(out.node.emplace<ast::ReadingClause::CallSubquery>().query) || !eat('}')) return false;
+    --depth_;
+    return true;
+  }
+  ast::ReadingClause::Call& call = out.node.emplace<ast::ReadingClause::Call>();
+  peek();
+  const std::size_t b = p_;
+  for (;;) {
+    const Word w = word();
+    if (w.text.empty() || is_reserved(w)) return false;
+    take(w);
+    if (at(p_) != '.') break;
+    ++p_;
+    if (!word_start(at(p_)) && at(p_) != '`') return false;
+  }
+  call.procedure.assign(s_ + b, p_ - b);
+  if (!eat('(')) return false;
+  if (!eat(')')) {
+    do {
+      if (!expression(call.arguments.emplace_back())) return false;
+    } while (eat(','));
+    if (!eat(')')) return false;
+  }
+  bool yields;
+  if (!optional_keyword("YIELD", kYIELD, yields)) return false;
+  if (!yields) return true;
+  do {
+    // `field AS name`, or a name alone.
+    ast::YieldItem& item = call.yield_items.emplace_back();
+    if (!name(item.name)) return false;
+    bool aliased;
+    if (!optional_keyword("AS", kAS, aliased)) return false;
+    if (aliased) {
+      item.alias.emplace(std::move(item.name));
+      item.name.clear();
+      if (!name(item.name)) return false;
+    }
+  } while (eat(','));
+  return true;
+}
+
 bool Reader::with_clause(ast::WithClause& out) {
   bool all = false;
   if (!optional_whole_keyword(kDISTINCT, out.distinct) ||
@@ -602,12 +676,33 @@ bool Reader::pattern(ast::Pattern& out) {
 }
 
 bool Reader::pattern_part(ast::PatternPart& out) {
-  // A path variable: `p = (...)`.
-  if (peek() != '(' && (!name(out.variable.emplace()) || !eat('='))) return false;
+  // A path variable: `p = ...`, where a name is followed by "=".
+  if (peek() != '(') {
+    const Word w = word();
+    if (at(skip(p_ + w.text.size())) == '=' && (!name(out.variable.emplace()) || !eat('='))) return false;
+  }
   return pattern_element(out.element);
 }
 
 bool Reader::pattern_element(ast::PatternElement& out) {
+  if (peek() == '(') return path(out);
+  // shortestPath(...) or allShortestPaths(...): the builder keeps only the
+  // path inside.
+  const Word w = word();
+  if (!equals_word(w.text, "SHORTESTPATH") && !equals_word(w.text, "ALLSHORTESTPATHS")) return false;
+  take(w);
+  return eat('(') && shortest_path(out);
+}
+
+// After the "(" of shortestPath or allShortestPaths: a path and ")".
+bool Reader::shortest_path(ast::PatternElement& out) {
+  if (++depth_ > kMaxDepth || !path(out) || !eat(')')) return false;
+  --depth_;
+  return true;
+}
+
+// A node, then relationships and nodes in turn.
+bool Reader::path(ast::PatternElement& out) {
   if (!node_pattern(out.start)) return false;
   for (;;) {
     const char c = peek();
@@ -937,8 +1032,17 @@ bool Reader::atom(Expr& out) {
 
 bool Reader::number(Expr& out) {
   const std::size_t b = p_;
-  if (s_[b] == '0' && (at(b + 1) == 'x' || at(b + 1) == 'o')) return false;
   std::size_t e = b;
+  if (s_[b] == '0' && (at(b + 1) == 'x' || at(b + 1) == 'o')) {
+    // Hexadecimal ("0x") and octal ("0o") integers.
+    const bool hex = at(b + 1) == 'x';
+    for (e = b + 2; hex ? is_hex_digit(at(e)) : at(e) >= '0' && at(e) <= '7';) ++e;
+    if (e == b + 2) return false;
+    out.node.emplace<Expr::Integer>().value =
+        builder::detail::read_integer_literal(std::string_view(s_ + b, e - b));
+    p_ = e;
+    return !word_byte(at(e)) && (at(e) != '.' || at(e + 1) == '.');
+  }
   while (is_digit(at(e))) ++e;
   if (at(e) == '.' && is_digit(at(e + 1))) {
     for (e += 2; is_digit(at(e));) ++e;
@@ -1021,7 +1125,17 @@ bool Reader::word_atom(Expr& out) {
       p_ = q + 1;
       return quantifier(w.key, out);
     }
-    if (w.key == kREDUCE || equals_word(t, "SHORTESTPATH") || equals_word(t, "ALLSHORTESTPATHS")) return false;
+    if (w.key == kREDUCE) {
+      p_ = q + 1;
+      return reduce(out);
+    }
+    const bool all_paths = equals_word(t, "ALLSHORTESTPATHS");
+    if (all_paths || equals_word(t, "SHORTESTPATH")) {
+      p_ = q + 1;
+      Expr::ShortestPath& sp = out.node.emplace<Expr::ShortestPath>();
+      sp.all_paths = all_paths;
+      return shortest_path(sp.pattern.emplace());
+    }
     if (w.key == kCOUNT) {
       // count(*) is a form of its own.
       p_ = q + 1;
@@ -1144,6 +1258,18 @@ bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
   std::optional<Expr> condition;
   if (predicate) condition.emplace(std::move(**predicate));
   out = Expr::quantifier(kind, std::move(variable), std::move(list), std::move(condition));
+  --depth_;
+  return true;
+}
+
+// After "REDUCE(": accumulator = init, variable IN list | step, and ")".
+bool Reader::reduce(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  Expr::Reduce& r = out.node.emplace<Expr::Reduce>();
+  if (!name(r.accumulator) || !eat('=') || !expression(r.init.emplace()) || !eat(',') || !name(r.variable) ||
+      !keyword(kIN) || !expression(r.list.emplace()) || !eat('|') || !expression(r.expression.emplace()) ||
+      !eat(')'))
+    return false;
   --depth_;
   return true;
 }

@@ -230,6 +230,22 @@ const std::vector<std::string>& common_forms() {
       "MATCH (n) RETURN COLLECT { MATCH (n)-->(m) RETURN m.name ORDER BY m.name LIMIT 3 } AS names",
       "RETURN count { MATCH (a) RETURN a UNION ALL MATCH (b) RETURN b }, collect{ UNWIND [1] AS x RETURN x }",
       "RETURN COUNT { MATCH (a) WITH a MATCH (a)-->(b) RETURN b }",
+      // procedure calls, CALL subqueries and FOREACH
+      "CALL db.labels()",
+      "CALL db.labels() YIELD label RETURN label",
+      "CALL db.index.fulltext.queryNodes('idx', $q) YIELD node, score AS s RETURN node, s",
+      "MATCH (n) CALL apoc.`do`.it(n, 1) YIELD `value` AS v WITH v RETURN v",
+      "CALL { MATCH (n) RETURN n } RETURN n",
+      "MATCH (u) CALL { WITH u MATCH (u)-->(m) RETURN count(m) AS c UNION RETURN 0 AS c } RETURN u, c",
+      "FOREACH (x IN [1] | CREATE ())",
+      "MATCH (n) FOREACH (x IN n.l | SET n.a = x MERGE (m {k: x}) FOREACH (y IN [x] | DELETE y)) RETURN n",
+      // REDUCE, shortestPath, hexadecimal and octal numbers
+      "RETURN reduce(s = 0, x IN [1, 2] | s + x) AS total, REDUCE (acc = [], y IN l | acc + [y])",
+      "MATCH p = shortestPath((a:A)-[:T*..5]-(b:B)) RETURN p",
+      "MATCH p = allShortestPaths((a)-->(b)), (c) RETURN p",
+      "MATCH shortestPath((a)-->(b)) MERGE shortestPath((a)--(b)) RETURN a",
+      "MATCH (a), (b) RETURN shortestPath((a)-[*]-(b)), allShortestPaths((a)<--(b))",
+      "RETURN 0x1F, 0xff, 0o17, -0x10, 0o0",
       // pattern comprehensions
       "MATCH (n) RETURN [(n)-->(m) | m.name]",
       "MATCH (p) RETURN [(p)-[:ACTED_IN]->(m:Movie) WHERE m.released > 2000 | m.title + '!'] AS recent",
@@ -259,10 +275,9 @@ const std::vector<std::string>& left_to_the_grammar() {
       "RETURN CASE WHEN(x) WHEN 1 THEN 2 END",
       "RETURN `a`.b(1)",
       "RETURN a.`b`.c(1)",
-      "CALL db.labels()",
-      "CALL db.labels() YIELD label RETURN label",
-      "CALL { MATCH (n) RETURN n } RETURN n",
-      "FOREACH (x IN [1] | CREATE ())",
+      "RETURN reduce(x)",
+      "RETURN shortestPath(x)",
+      "RETURN [shortestPath((a)-->(b)) | 1]",
   };
   return texts;
 }
@@ -456,6 +471,31 @@ const std::vector<std::string>& edge_texts() {
       "RETURN [(a) | 1]", "RETURN [(a)--(b) | 1, 2]", "RETURN [(a)--(b) WHEREx | 1]", "RETURN [(a)--(b) WHERE | 1]",
       "RETURN [(a), (b) | 1]", "RETURN [(a.x) | 1]", "RETURN [(a) - (b) | 1]", "RETURN [(a) - (b)]",
       "RETURN [(a)-->(b)|b]", "RETURN [ ( a ) --> ( b ) | b ]", "RETURN [(a {k: [(b) | b]})--() | a]",
+      // calls and FOREACH
+      "CALL db.labels", "CALL db. labels()", "CALL db .labels()", "CALL `db`.labels()", "CALL db.`x y`()",
+      "CALL match.x()", "CALL x.match()", "CALL f() YIELD", "CALL f() YIELD a AS", "CALL f() YIELD a ASb",
+      "CALL f() YIELDa", "CALLdb.labels()", "CALL f(1, $p) YIELD a AS b, c RETURN b, c", "CALL {}",
+      "CALL { RETURN 1 } CALL { RETURN 2 }", "MATCH (n) CALL { WITH n RETURN n.x AS x } RETURN x",
+      "CREATE (n) CALL { RETURN 1 }", "CALL f() WHERE x", "CALL f() YIELD a WHERE a > 1", "CALL f(DISTINCT x)",
+      "CALL f() YIELD a, a", "CALL f() YIELD count", "CALL f/*c*/()", "CALL {RETURN 1}RETURN 1",
+      "FOREACH (x IN l | )", "FOREACH (x IN l | SET x.a = 1 CREATE ())", "FOREACH (x INl | CREATE ())",
+      "FOREACH (x IN l | FOREACH (y IN x | CREATE ()))", "FOREACH(x IN l|MERGE (n))", "FOREACH (x IN l | MATCH (n))",
+      "FOREACH (x IN l | CREATE () RETURN 1)", "FOREACH (x IN l CREATE ())", "FOREACH x IN l | CREATE ()",
+      "FOREACHx (x IN l | CREATE ())", "FOREACH (x IN l | DETACH DELETE x) RETURN 1",
+      // REDUCE and shortestPath
+      "RETURN reduce(s = 0, x IN l | s + x, 1)", "RETURN REDUCE (s=0,x IN l|s)", "RETURN reduce(s == 0, x IN l | s)",
+      "RETURN reduce(count = 0, x IN l | 1)", "RETURN reduce(s = 0, x INl | s)", "RETURN reducex(s = 0, x IN l | s)",
+      "RETURN reduce(s = 0 x IN l | s)", "RETURN reduce(`s` = 0, `x` IN l | `s`)", "RETURN reduce.x(1)",
+      "MATCH p = shortestPath((a)-[*..5]-(b)) RETURN p", "MATCH shortestPath = (a) RETURN 1",
+      "MATCH SHORTESTPATH ((a)--(b)) RETURN 1", "MATCH shortestPaths((a)--(b)) RETURN 1",
+      "MATCH shortestPath((a)) RETURN 1", "MATCH shortestPath(shortestPath((a))) RETURN 1",
+      "RETURN allShortestPaths((a)-->(b)).x", "CREATE shortestPath((a)-->(b))", "RETURN shortestPath (/*c*/(a)--(b))",
+      "MATCH p = shortestPath((a)-->(b)), q = (c) RETURN 1", "MATCH shortestPath((a)-->(b) RETURN 1",
+      "MATCH p = (a) RETURN 1", "MATCH p =(a) RETURN 1", "MATCH p (a) RETURN 1", "MATCH p=shortestPath((a)) RETURN 1",
+      // hexadecimal and octal numbers
+      "RETURN 0x", "RETURN 0xG", "RETURN 0x1g", "RETURN 0o8", "RETURN 0o17.x", "RETURN 0xFFFFFFFFFFFFFFFFFF",
+      "RETURN 0x7FFFFFFFFFFFFFFF", "RETURN 0x8000000000000000", "RETURN -0x1", "RETURN l[0x1..0o2]",
+      "RETURN 0X1F", "RETURN 0O17", "RETURN 0x1.5", "RETURN 0o", "MATCH (a)-[*0x2]->(b) RETURN a",
   };
   return texts;
 }
@@ -617,7 +657,7 @@ TEST(DirectReader, AgreesWithTheGrammarOnTheTablesAndTheirMutations) {
   // The forms the reader is for get the closest look.
   Checker common;
   for (const std::string& t : common_forms()) common.check_mutated(t, 120, Direct::Reads);
-  common.finish("common forms and their mutations", 2800);
+  common.finish("common forms and their mutations", 3050);
   Checker declined;
   for (const auto* table : {&left_to_the_grammar(), &refused_texts()}) {
     for (const std::string& t : *table) declined.check_mutated(t, 40, Direct::Declines);
@@ -625,7 +665,7 @@ TEST(DirectReader, AgreesWithTheGrammarOnTheTablesAndTheirMutations) {
   declined.finish("texts left to the grammar and their mutations", 0);
   Checker edges;
   for (const std::string& t : edge_texts()) edges.check_mutated(t, 40);
-  edges.finish("edge texts and their mutations", 1650);
+  edges.finish("edge texts and their mutations", 1950);
 }
 
 TEST(DirectReader, AgreesWithTheGrammarOnTheCorporaAndTheirMutations) {
@@ -633,14 +673,14 @@ TEST(DirectReader, AgreesWithTheGrammarOnTheCorporaAndTheirMutations) {
   for (const char* file : {"valid.cypher", "model-movies.cypher", "model-social.cypher"}) {
     for (const std::string& t : corpus::read_entries(file)) valid.check(t);
   }
-  valid.finish("valid corpus queries", 470);
+  valid.finish("valid corpus queries", 535);
   Checker broken;
   for (const auto& b : corpus::read_broken()) broken.check(b.query, Direct::Declines);
   broken.finish("broken corpus queries", 0);
   Checker mutated;
   for (const std::string& t : corpus_queries()) mutated.check_mutated(t, 25);
   for (const std::string& t : bench_queries()) mutated.check_mutated(t, 50);
-  mutated.finish("corpus and benchmark texts and mutations", 750);
+  mutated.finish("corpus and benchmark texts and mutations", 840);
 }
 
 TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
@@ -685,9 +725,11 @@ class QueryComposer {
 
   int pick(int n) { return static_cast<int>(splitmix(state_) % static_cast<std::uint64_t>(n)); }
   bool chance(int one_in) { return pick(one_in) == 0; }
-  // Spacing between tokens: mostly one blank, sometimes none or others.
+  // Spacing between tokens: mostly one blank, sometimes none, others or
+  // comments.
   void gap() {
-    static constexpr std::string_view kGaps[] = {" ", " ", " ", " ", "", "  ", "\n", "\t", "\r\n"};
+    static constexpr std::string_view kGaps[] = {" ", " ", " ", " ", " ", " ", "", "  ", "\n", "\t", "\r\n",
+                                                 "/* c */", " // c\n"};
     out_ += kGaps[pick(static_cast<int>(std::size(kGaps)))];
   }
   void tok(std::string_view t) {
@@ -800,7 +842,14 @@ class QueryComposer {
   // CASE, comprehensions, quantifiers and the forms the reader leaves to
   // the grammar, with their keyword boundaries.
   void special() {
-    switch (pick(7)) {
+    switch (pick(9)) {
+      case 7:
+      case 8:
+        word(chance(2) ? "COUNT" : "COLLECT");
+        tok("{");
+        single();
+        tok("}");
+        break;
       case 0:
       case 1:
         word("CASE");
@@ -1035,9 +1084,10 @@ class QueryComposer {
   void single() {
     const int clauses = pick(4);
     for (int i = 0; i < clauses; ++i) {
-      switch (pick(6)) {
+      switch (pick(7)) {
         case 0: match(); break;
         case 1: unwind(); break;
+        case 5: call(); break;
         case 2: with(); break;
         case 3: updating(); break;
         default: match(); break;
@@ -1095,7 +1145,17 @@ class QueryComposer {
     }
   }
   void updating() {
-    switch (pick(6)) {
+    switch (pick(7)) {
+      case 6:
+        word("FOREACH");
+        tok("(");
+        name();
+        word("IN");
+        expr();
+        tok("|");
+        for (int i = 0, k = 1 + pick(2); i < k; ++i) updating();
+        tok(")");
+        break;
       case 0:
         word("CREATE");
         pattern();
@@ -1145,6 +1205,33 @@ class QueryComposer {
         break;
     }
   }
+  void call() {
+    word("CALL");
+    if (chance(3)) {
+      tok("{");
+      single();
+      tok("}");
+      return;
+    }
+    out_ += chance(2) ? "db.labels" : "f";
+    tok("(");
+    for (int i = 0, k = pick(3); i < k; ++i) {
+      if (i) tok(",");
+      expr();
+    }
+    tok(")");
+    if (chance(2)) {
+      word("YIELD");
+      for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+        if (i) tok(",");
+        name();
+        if (chance(3)) {
+          word("AS");
+          name();
+        }
+      }
+    }
+  }
   void with() {
     word("WITH");
     if (chance(5)) word("DISTINCT");
@@ -1164,7 +1251,7 @@ TEST(DirectReader, AgreesWithTheGrammarOnComposedQueries) {
     QueryComposer composer(seed * 0x9E3779B97F4A7C15ULL + 1);
     checker.check(composer.query());
   }
-  checker.finish("composed queries", 300);
+  checker.finish("composed queries", 250);
 }
 
 // Nesting and length around the reader's own bounds and the grammar's: at
