@@ -59,7 +59,7 @@ static_assert(is_blank(' ') && is_blank('\t') && is_blank('\r') && is_blank('\n'
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
+[[gnu::always_inline]] constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
 constexpr bool word_byte(char c) { return word_start(c) || is_digit(c); }
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -78,6 +78,13 @@ constexpr std::uint64_t key_of(std::string_view w) {
 constexpr auto kWordByte = [] {
   std::array<bool, 256> t{};
   for (unsigned c = 0; c < 256; ++c) t[c] = word_byte(static_cast<char>(c));
+  return t;
+}();
+
+// The bytes where blanks or a comment may begin.
+constexpr auto kMaySkip = [] {
+  std::array<bool, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = is_blank(static_cast<char>(c)) || c == '/';
   return t;
 }();
 
@@ -170,6 +177,12 @@ class Reader {
   // comment: "//" up to the end of its line, "/*" up to the next "*/". A
   // "/*" that is never closed is no comment, and stays.
   std::size_t skip(std::size_t i) const {
+    i = after_blanks(i);
+    if (i + 1 < n_ && s_[i] == '/' && (s_[i + 1] == '/' || s_[i + 1] == '*')) return skip_comments(i);
+    return i;
+  }
+  // skip() from the start of a comment: rare, so kept out of line.
+  [[gnu::noinline]] std::size_t skip_comments(std::size_t i) const {
     for (;;) {
       i = after_blanks(i);
       if (i + 1 >= n_ || s_[i] != '/') return i;
@@ -189,8 +202,13 @@ class Reader {
     }
   }
   // Skips blanks and comments and gives the byte after them: NUL at the end,
-  // kComment where a comment begins that is never closed.
+  // kComment where a comment begins that is never closed. Most calls come
+  // where no blank is left to skip.
   [[gnu::always_inline]] char peek() {
+    const char c = at(p_);
+    return kMaySkip[static_cast<unsigned char>(c)] ? peek_after_blanks() : c;
+  }
+  char peek_after_blanks() {
     p_ = skip(p_);
     const char c = at(p_);
     if (c == '/' && at(p_ + 1) == '*') return kComment;
