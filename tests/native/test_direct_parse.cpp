@@ -1300,6 +1300,15 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"comprehension results", nest("RETURN ", "[x IN [1] | ", "x", "]", "")},
       {"quantifiers", nest("RETURN ", "all(x IN ", "[1]", " WHERE x)", "")},
       {"set values", nest("MATCH (n) SET n.a = ", "[", "1", "]", "")},
+      {"count subqueries", nest("RETURN ", "COUNT { RETURN ", "1", " }", "")},
+      {"collect subqueries", nest("RETURN ", "COLLECT { MATCH (n) WHERE ", "true", " RETURN n }", "")},
+      {"exists in pattern maps", nest("MATCH (n) WHERE ", "EXISTS { (n {k: ", "1", "}) }", " RETURN n")},
+      {"pattern comprehensions", nest("RETURN ", "[(a {k: ", "1", "}) | 1]", "")},
+      {"pattern comprehension results", nest("RETURN ", "[(a)-->(b) | ", "b", "]", "")},
+      {"call subqueries", nest("", "CALL { ", "RETURN 1 AS x", " } RETURN x", "")},
+      {"foreach", nest("", "FOREACH (x IN [1] | ", "CREATE ()", ")", "")},
+      {"reduce", nest("RETURN ", "reduce(s = 0, x IN ", "[1]", " | s)", "")},
+      {"shortest paths", nest("MATCH p = shortestPath((a {k: ", "[", "1", "]", "})-->(b)) RETURN p")},
   };
   // Shallow nesting of every shape is the reader's to read.
   constexpr int kSurelyRead = 4;
@@ -1307,7 +1316,7 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
   for (const Shape& shape : deep) {
     for (int n = 1; n <= 48; ++n) nested.check(shape.make(n), n <= kSurelyRead ? Direct::Reads : Direct::Either);
   }
-  nested.finish("nested texts", 340);
+  nested.finish("nested texts", 500);
   const Shape longer[] = {
       {"NOT", repeat("RETURN ", "NOT ", "NOT ", "x")},
       {"minus", repeat("RETURN ", "-", "-", "1")},
@@ -1340,6 +1349,15 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"string bytes", repeat("RETURN '", "a", "a", "'")},
       {"blanks", repeat("RETURN", " ", " ", "1")},
       {"trailing blanks", repeat("RETURN 1", " ", " ", "")},
+      {"comments", repeat("RETURN", " /* c */", " /* c */", " 1")},
+      {"line comments", repeat("RETURN", " // c\n", "// c\n", "1")},
+      {"backticked names", repeat("RETURN `a`", ".`b`", ".`b`", "")},
+      {"procedure arguments", repeat("CALL f(", "1", ", 1", ")")},
+      {"yield items", repeat("CALL f() YIELD ", "a", ", a AS b", "")},
+      {"foreach body", repeat("FOREACH (x IN l | ", "CREATE ()", " SET x.a = 1", ")")},
+      {"unions in count", repeat("RETURN COUNT { ", "RETURN 1", " UNION RETURN 1", " }")},
+      {"comprehension paths", repeat("RETURN [", "(a)", "-->()", " | 1]")},
+      {"exists parts", repeat("MATCH (n) WHERE EXISTS { ", "(n)", ", (n)", " } RETURN n")},
   };
   const int sizes[] = {1, 2, 3, 10, 31, 32, 33, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000};
   // So are short runs of every shape the grammar reads (runs of minus signs
@@ -1361,7 +1379,7 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
     t.resize(size, ' ');
     repeated.check(t);
   }
-  repeated.finish("long texts", 420);
+  repeated.finish("long texts", 560);
 }
 
 // The public entry points try the direct reader first: whatever they answer
