@@ -9,7 +9,11 @@
 //   literals true, false and null are the exceptions: they count only as whole
 //   words, so "DISTINCTIVE" and "nullable" are names.
 // - A name is a word that is not a reserved word; reserved words count only as
-//   a whole word (see is_reserved()).
+//   a whole word (see is_reserved()). A name between backticks is never
+//   reserved, and keeps its backticks.
+// - Blanks and comments may stand between any two tokens, but not inside the
+//   grammar's atomic rules (names, numbers, strings, parameters, a function's
+//   dotted name, IS [NOT] NULL); there the reader reads bytes as they are.
 // - Anything the reader does not know ends the construct it is reading; the
 //   query as a whole must then end exactly where the reader stops, else it
 //   gives up. So an unknown word or sign never passes unnoticed.
@@ -53,8 +57,9 @@ constexpr bool is_blank(char c) {
 static_assert(is_blank(' ') && is_blank('\t') && is_blank('\r') && is_blank('\n') && !is_blank('\0') &&
               !is_blank('\v') && !is_blank('\f') && !is_blank('!'));
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
+[[gnu::always_inline]] constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
 constexpr bool word_byte(char c) { return word_start(c) || is_digit(c); }
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -73,6 +78,13 @@ constexpr std::uint64_t key_of(std::string_view w) {
 constexpr auto kWordByte = [] {
   std::array<bool, 256> t{};
   for (unsigned c = 0; c < 256; ++c) t[c] = word_byte(static_cast<char>(c));
+  return t;
+}();
+
+// The bytes where blanks or a comment may begin.
+constexpr auto kMaySkip = [] {
+  std::array<bool, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = is_blank(static_cast<char>(c)) || c == '/';
   return t;
 }();
 
@@ -116,18 +128,25 @@ constexpr std::uint64_t kAS = key_of("AS"), kBY = key_of("BY"), kAND = key_of("A
                         kMERGE = key_of("MERGE"), kSET = key_of("SET"), kREMOVE = key_of("REMOVE"),
                         kDELETE = key_of("DELETE"), kDETACH = key_of("DETACH"), kON = key_of("ON"),
                         kWHEN = key_of("WHEN"), kTHEN = key_of("THEN"), kELSE = key_of("ELSE"),
-                        kEND = key_of("END"), kCASE = key_of("CASE");
+                        kEND = key_of("END"), kCASE = key_of("CASE"), kCALL = key_of("CALL"),
+                        kYIELD = key_of("YIELD"), kFOREACH = key_of("FOREACH");
 
 struct Word {
   std::string_view text;  // empty when no word starts here
   std::uint64_t key;
 };
 
+constexpr bool is_updating(std::uint64_t key) {
+  return key == kCREATE || key == kMERGE || key == kSET || key == kREMOVE || key == kDELETE || key == kDETACH ||
+         key == kFOREACH;
+}
+
 bool is_reserved(const Word& w) {
   return w.key != kNoKey && std::binary_search(kReservedKeys.begin(), kReservedKeys.end(), w.key);
 }
 
-// Stands for a comment where blanks are skipped: no construct accepts it.
+// Stands for a comment that is never closed where blanks are skipped: no
+// construct accepts it.
 constexpr char kComment = '\x01';
 
 using builder::detail::wrap_binary;
@@ -154,12 +173,45 @@ class Reader {
     while (i < n_ && is_blank(s_[i])) ++i;
     return i;
   }
-  // Skips blanks and gives the byte after them: NUL at the end, kComment
-  // where a comment begins.
+  // The offset of the first byte from `i` on that is neither a blank nor in a
+  // comment: "//" up to the end of its line, "/*" up to the next "*/". A
+  // "/*" that is never closed is no comment, and stays.
+  std::size_t skip(std::size_t i) const {
+    i = after_blanks(i);
+    if (i + 1 < n_ && s_[i] == '/' && (s_[i + 1] == '/' || s_[i + 1] == '*')) return skip_comments(i);
+    return i;
+  }
+  // skip() from the start of a comment: rare, so kept out of line.
+  [[gnu::noinline]] std::size_t skip_comments(std::size_t i) const {
+    for (;;) {
+      i = after_blanks(i);
+      if (i + 1 >= n_ || s_[i] != '/') return i;
+      const char* rest = s_ + i + 2;
+      const std::size_t left = n_ - i - 2;
+      if (s_[i + 1] == '/') {
+        const void* end = std::memchr(rest, '\n', left);
+        i = end == nullptr ? n_ : static_cast<std::size_t>(static_cast<const char*>(end) - s_) + 1;
+      } else if (s_[i + 1] == '*') {
+        const std::string_view body(rest, left);
+        const std::size_t end = body.find("*/");
+        if (end == std::string_view::npos) return i;
+        i += 2 + end + 2;
+      } else {
+        return i;
+      }
+    }
+  }
+  // Skips blanks and comments and gives the byte after them: NUL at the end,
+  // kComment where a comment begins that is never closed. Most calls come
+  // where no blank is left to skip.
   [[gnu::always_inline]] char peek() {
-    p_ = after_blanks(p_);
     const char c = at(p_);
-    if (c == '/' && (at(p_ + 1) == '/' || at(p_ + 1) == '*')) return kComment;
+    return kMaySkip[static_cast<unsigned char>(c)] ? peek_after_blanks() : c;
+  }
+  char peek_after_blanks() {
+    p_ = skip(p_);
+    const char c = at(p_);
+    if (c == '/' && at(p_ + 1) == '*') return kComment;
     return c;
   }
   [[gnu::always_inline]] bool eat(char c) {
@@ -174,6 +226,15 @@ class Reader {
     return p_ == word_at_ ? word_ : scan_word();
   }
   Word scan_word() {
+    word_at_ = p_;
+    if (at(p_) == '`') {
+      // Backticks around any bytes but a backtick; never a keyword.
+      const void* close = p_ + 1 < n_ ? std::memchr(s_ + p_ + 1, '`', n_ - p_ - 1) : nullptr;
+      const std::size_t len =
+          close == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(close) - (s_ + p_)) + 1;
+      word_ = {std::string_view(s_ + p_, len), kNoKey};
+      return word_;
+    }
     std::size_t e = p_;
     if (e < n_ && word_start(s_[e])) {
       ++e;
@@ -191,7 +252,6 @@ class Reader {
     } else {
       key = key_of(t);
     }
-    word_at_ = p_;
     word_ = {t, key};
     return word_;
   }
@@ -223,6 +283,14 @@ class Reader {
     return true;
   }
   bool grow() { return ++nodes_ <= kMaxNodes; }
+  // One blank or more, then a word's first byte, where no comment may stand:
+  // moves to that byte.
+  bool blanks_then_word() {
+    const std::size_t e = after_blanks(p_);
+    if (e == p_ || !word_start(at(e))) return false;
+    p_ = e;
+    return true;
+  }
   // An optional keyword: `found` tells whether the word here is `key` (upper
   // case `upper_word`), which is then consumed; false when the word only
   // begins with it, as the grammar would read it all the same.
@@ -241,12 +309,14 @@ class Reader {
     return true;
   }
 
+  bool regular_query(ast::RegularQuery& out);
   bool single_query(ast::SingleQuery& out);
   bool updating_clause(std::uint64_t first, ast::UpdatingClause& out);
   bool set_items(std::vector<ast::SetItem>& items);
   bool label_list(std::vector<ast::Name>& out);
   bool property_keys(std::vector<ast::Name>& out);
   bool match_clause(ast::ReadingClause& out);
+  bool call_clause(ast::ReadingClause& out);
   // An optional WHERE and its condition.
   bool where(std::optional<Expr>& out);
   bool unwind_clause(ast::ReadingClause& out);
@@ -259,6 +329,8 @@ class Reader {
   bool pattern(ast::Pattern& out);
   bool pattern_part(ast::PatternPart& out);
   bool pattern_element(ast::PatternElement& out);
+  bool path(ast::PatternElement& out);
+  bool shortest_path(ast::PatternElement& out);
   bool node_pattern(ast::NodePattern& out);
   bool relationship(ast::RelationshipPattern& out);
   // A name where one may stand: false only for a reserved word.
@@ -291,25 +363,32 @@ class Reader {
   bool case_expression(Expr& out);
   bool filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate);
   bool list_comprehension(Expr& out);
+  bool pattern_comprehension(Expr& out);
+  bool exists_subquery(Expr& out);
+  bool query_subquery(bool count, Expr& out);
   bool quantifier(std::uint64_t word_key, Expr& out);
+  bool reduce(Expr& out);
   bool map(ast::ExprMap& out);
 };
 
 // ------------------------------------------------------------------ clauses
 
 bool Reader::query(ast::CypherQuery& out) {
-  ast::RegularQuery& regular = std::get<ast::CypherQuery::Regular>(out.node).query;
-  if (!single_query(regular.first)) return false;
-  for (;;) {
-    bool united;
-    if (!optional_keyword("UNION", kUNION, united)) return false;
-    if (!united) break;
-    ast::RegularQuery::Union& branch = regular.unions.emplace_back();
-    if (!optional_keyword("ALL", kALL, branch.all) || !single_query(branch.query)) return false;
-  }
+  if (!regular_query(std::get<ast::CypherQuery::Regular>(out.node).query)) return false;
   eat(';');
   peek();
   return p_ == n_;
+}
+
+bool Reader::regular_query(ast::RegularQuery& out) {
+  if (!single_query(out.first)) return false;
+  for (;;) {
+    bool united;
+    if (!optional_keyword("UNION", kUNION, united)) return false;
+    if (!united) return true;
+    ast::RegularQuery::Union& branch = out.unions.emplace_back();
+    if (!optional_keyword("ALL", kALL, branch.all) || !single_query(branch.query)) return false;
+  }
 }
 
 // Clauses in the order the grammar allows: in each part reading clauses,
@@ -323,17 +402,19 @@ bool Reader::single_query(ast::SingleQuery& out) {
   bool any = false;
   for (;;) {
     const Word w = word();
-    if (w.key == kMATCH || w.key == kOPTIONAL || w.key == kUNWIND) {
+    if (w.key == kMATCH || w.key == kOPTIONAL || w.key == kUNWIND || w.key == kCALL) {
       if (!updating.empty()) return false;
       ast::ReadingClause& clause = reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}});
       if (w.key == kUNWIND) {
         take(w);
         if (!unwind_clause(clause)) return false;
+      } else if (w.key == kCALL) {
+        take(w);
+        if (!call_clause(clause)) return false;
       } else if (!match_clause(clause)) {
         return false;
       }
-    } else if (w.key == kCREATE || w.key == kMERGE || w.key == kSET || w.key == kREMOVE ||
-               w.key == kDELETE || w.key == kDETACH) {
+    } else if (is_updating(w.key)) {
       take(w);
       if (!updating_clause(w.key, updating.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
         return false;
@@ -374,6 +455,21 @@ bool Reader::single_query(ast::SingleQuery& out) {
 // After the clause's first word.
 bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
   if (first == kCREATE) return pattern(out.node.emplace<ast::UpdatingClause::Create>().pattern);
+  if (first == kFOREACH) {
+    // "(" variable IN list "|", then updating clauses up to ")".
+    if (++depth_ > kMaxDepth) return false;
+    ast::UpdatingClause::Foreach& f = out.node.emplace<ast::UpdatingClause::Foreach>();
+    if (!eat('(') || !name(f.variable) || !keyword(kIN) || !expression(f.list) || !eat('|')) return false;
+    do {
+      const Word w = word();
+      if (!is_updating(w.key)) return false;
+      take(w);
+      if (!updating_clause(w.key, f.body.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
+        return false;
+    } while (!eat(')'));
+    --depth_;
+    return true;
+  }
   if (first == kSET) return set_items(out.node.emplace<ast::UpdatingClause::Set>().items);
   if (first == kMERGE) {
     ast::UpdatingClause::Merge& m = out.node.emplace<ast::UpdatingClause::Merge>();
@@ -481,6 +577,52 @@ bool Reader::unwind_clause(ast::ReadingClause& out) {
   return expression(u.expression) && keyword(kAS) && name(u.variable);
 }
 
+// After CALL: a query in braces, or a procedure's name (names joined by dots
+// with nothing between), its arguments and an optional YIELD.
+bool Reader::call_clause(ast::ReadingClause& out) {
+  if (eat('{')) {
+    if (++depth_ > kMaxDepth) return false;
+    if (!regular_query(out.node.emplace<ast::ReadingClause::CallSubquery>().query) || !eat('}')) return false;
+    --depth_;
+    return true;
+  }
+  ast::ReadingClause::Call& call = out.node.emplace<ast::ReadingClause::Call>();
+  peek();
+  const std::size_t b = p_;
+  for (;;) {
+    const Word w = word();
+    if (w.text.empty() || is_reserved(w)) return false;
+    take(w);
+    if (at(p_) != '.') break;
+    ++p_;
+    if (!word_start(at(p_)) && at(p_) != '`') return false;
+  }
+  call.procedure.assign(s_ + b, p_ - b);
+  if (!eat('(')) return false;
+  if (!eat(')')) {
+    do {
+      if (!expression(call.arguments.emplace_back())) return false;
+    } while (eat(','));
+    if (!eat(')')) return false;
+  }
+  bool yields;
+  if (!optional_keyword("YIELD", kYIELD, yields)) return false;
+  if (!yields) return true;
+  do {
+    // `field AS name`, or a name alone.
+    ast::YieldItem& item = call.yield_items.emplace_back();
+    if (!name(item.name)) return false;
+    bool aliased;
+    if (!optional_keyword("AS", kAS, aliased)) return false;
+    if (aliased) {
+      item.alias.emplace(std::move(item.name));
+      item.name.clear();
+      if (!name(item.name)) return false;
+    }
+  } while (eat(','));
+  return true;
+}
+
 bool Reader::with_clause(ast::WithClause& out) {
   bool all = false;
   if (!optional_whole_keyword(kDISTINCT, out.distinct) ||
@@ -552,12 +694,33 @@ bool Reader::pattern(ast::Pattern& out) {
 }
 
 bool Reader::pattern_part(ast::PatternPart& out) {
-  // A path variable: `p = (...)`.
-  if (peek() != '(' && (!name(out.variable.emplace()) || !eat('='))) return false;
+  // A path variable: `p = ...`, where a name is followed by "=".
+  if (peek() != '(') {
+    const Word w = word();
+    if (at(skip(p_ + w.text.size())) == '=' && (!name(out.variable.emplace()) || !eat('='))) return false;
+  }
   return pattern_element(out.element);
 }
 
 bool Reader::pattern_element(ast::PatternElement& out) {
+  if (peek() == '(') return path(out);
+  // shortestPath(...) or allShortestPaths(...): the builder keeps only the
+  // path inside.
+  const Word w = word();
+  if (!equals_word(w.text, "SHORTESTPATH") && !equals_word(w.text, "ALLSHORTESTPATHS")) return false;
+  take(w);
+  return eat('(') && shortest_path(out);
+}
+
+// After the "(" of shortestPath or allShortestPaths: a path and ")".
+bool Reader::shortest_path(ast::PatternElement& out) {
+  if (++depth_ > kMaxDepth || !path(out) || !eat(')')) return false;
+  --depth_;
+  return true;
+}
+
+// A node, then relationships and nodes in turn.
+bool Reader::path(ast::PatternElement& out) {
   if (!node_pattern(out.start)) return false;
   for (;;) {
     const char c = peek();
@@ -597,7 +760,9 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
     }
     if (eat('*')) {
       // The bounds as the pattern builder reads them: "*" alone has none,
-      // "*n" is exactly n, "*a..b" has either bound or both.
+      // "*n" is exactly n, "*a..b" has either bound or both. The builder
+      // reads them from the text: a comment among them is left to it.
+      const std::size_t star = p_;
       std::string_view low, high;
       if (is_digit(peek()) && !integer_text(low)) return false;
       ast::HopRange& range = out.range.emplace();
@@ -610,6 +775,8 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
         range.min_hops = builder::detail::read_decimal(low);
         range.max_hops = range.min_hops;
       }
+      peek();
+      if (std::memchr(s_ + star, '/', p_ - star) != nullptr) return false;
     }
     if (!optional_properties(out.properties) || !eat(']') || !eat('-')) return false;
     right = eat('>');
@@ -792,17 +959,17 @@ bool Reader::postfix(Expr& out) {
       p.key.range = SourceRange{at, static_cast<std::uint32_t>(p_)};
     } else if (c == 'I' || c == 'i') {
       // IS NULL and IS NOT NULL: the words with blanks between them, nothing
-      // else.
+      // else (no comment).
       const Word is = word();
       if (is.key != kIS) return true;
       take(is);
-      if (!is_blank(at(p_)) || !grow()) return false;
+      if (!blanks_then_word() || !grow()) return false;
       const Word next = word();
       take(next);
       if (next.key == kNULL) {
         wrap_unary<Expr::IsNull>(out);
       } else {
-        if (next.key != kNOT || !is_blank(at(p_)) || !keyword(kNULL)) return false;
+        if (next.key != kNOT || !blanks_then_word() || !keyword(kNULL)) return false;
         wrap_unary<Expr::IsNotNull>(out);
       }
     } else if (c == '[') {
@@ -865,10 +1032,11 @@ bool Reader::atom(Expr& out) {
         listed = expression(items.emplace_back());
       } while (listed && eat(','));
       if (listed && eat(']')) return true;
-      // The grammar tries a list literal first, then a comprehension.
+      // The grammar tries a list literal first, then a pattern comprehension,
+      // then a list comprehension.
       p_ = open + 1;
       depth_ = depth;
-      return list_comprehension(out);
+      return peek() == '(' ? pattern_comprehension(out) : list_comprehension(out);
     }
     case '{':
       return map(out.node.emplace<Expr::Map>().entries);
@@ -876,14 +1044,23 @@ bool Reader::atom(Expr& out) {
       ++p_;
       return expression(out) && eat(')');
     default:
-      return word_start(c) && word_atom(out);
+      return (word_start(c) || c == '`') && word_atom(out);
   }
 }
 
 bool Reader::number(Expr& out) {
   const std::size_t b = p_;
-  if (s_[b] == '0' && (at(b + 1) == 'x' || at(b + 1) == 'o')) return false;
   std::size_t e = b;
+  if (s_[b] == '0' && (at(b + 1) == 'x' || at(b + 1) == 'o')) {
+    // Hexadecimal ("0x") and octal ("0o") integers.
+    const bool hex = at(b + 1) == 'x';
+    for (e = b + 2; hex ? is_hex_digit(at(e)) : at(e) >= '0' && at(e) <= '7';) ++e;
+    if (e == b + 2) return false;
+    out.node.emplace<Expr::Integer>().value =
+        builder::detail::read_integer_literal(std::string_view(s_ + b, e - b));
+    p_ = e;
+    return !word_byte(at(e)) && (at(e) != '.' || at(e + 1) == '.');
+  }
   while (is_digit(at(e))) ++e;
   if (at(e) == '.' && is_digit(at(e + 1))) {
     for (e += 2; is_digit(at(e));) ++e;
@@ -927,16 +1104,27 @@ bool Reader::word_atom(Expr& out) {
     take(w);
     return case_expression(out);
   }
-  // A function's name may carry a namespace: words joined by dots.
+  // A function's name may carry a namespace: words joined by dots. A name
+  // between backticks on that path is left to the grammar if a call follows.
+  if (t.empty()) return false;
+  bool quoted = t[0] == '`';
   const std::size_t after = p_ + t.size();
   std::size_t e = after;
-  while (at(e) == '.' && word_start(at(e + 1))) {
-    e += 2;
-    while (word_byte(at(e))) ++e;
+  while (at(e) == '.') {
+    if (word_start(at(e + 1))) {
+      e += 2;
+      while (word_byte(at(e))) ++e;
+    } else if (at(e + 1) == '`' && e + 2 < n_ && std::memchr(s_ + e + 2, '`', n_ - e - 2) != nullptr) {
+      quoted = true;
+      e = static_cast<std::size_t>(static_cast<const char*>(std::memchr(s_ + e + 2, '`', n_ - e - 2)) - s_) + 1;
+    } else {
+      break;
+    }
   }
-  const std::size_t q = after_blanks(e);
+  const std::size_t q = skip(e);
   const char next = at(q);
   if (next == '(') {
+    if (quoted) return false;
     if (e != after) {
       // A namespaced call: every word but the last must be a name, else the
       // grammar reads the words otherwise.
@@ -955,7 +1143,17 @@ bool Reader::word_atom(Expr& out) {
       p_ = q + 1;
       return quantifier(w.key, out);
     }
-    if (w.key == kREDUCE || equals_word(t, "SHORTESTPATH") || equals_word(t, "ALLSHORTESTPATHS")) return false;
+    if (w.key == kREDUCE) {
+      p_ = q + 1;
+      return reduce(out);
+    }
+    const bool all_paths = equals_word(t, "ALLSHORTESTPATHS");
+    if (all_paths || equals_word(t, "SHORTESTPATH")) {
+      p_ = q + 1;
+      Expr::ShortestPath& sp = out.node.emplace<Expr::ShortestPath>();
+      sp.all_paths = all_paths;
+      return shortest_path(sp.pattern.emplace());
+    }
     if (w.key == kCOUNT) {
       // count(*) is a form of its own.
       p_ = q + 1;
@@ -968,7 +1166,17 @@ bool Reader::word_atom(Expr& out) {
     }
     return call(t, q, out);
   }
-  if (next == '{' && (w.key == kEXISTS || w.key == kCOUNT || w.key == kCOLLECT)) return false;
+  if (next == '{' && e == after) {
+    // EXISTS { pattern }, COUNT { query }, COLLECT { query }.
+    if (w.key == kEXISTS) {
+      p_ = q + 1;
+      return exists_subquery(out);
+    }
+    if (w.key == kCOUNT || w.key == kCOLLECT) {
+      p_ = q + 1;
+      return query_subquery(w.key == kCOUNT, out);
+    }
+  }
   if (is_reserved(w)) return false;
   out.node.emplace<Expr::Variable>().name.assign(t);
   take(w);
@@ -983,7 +1191,7 @@ bool Reader::case_expression(Expr& out) {
   // the name of a called function.
   const Word first = word();
   if (first.key == kWHEN) {
-    const char next = at(after_blanks(p_ + first.text.size()));
+    const char next = at(skip(p_ + first.text.size()));
     if (next == '(' || next == '.') return false;
   } else if (!expression(c.subject.emplace().emplace())) {
     return false;
@@ -1009,14 +1217,47 @@ bool Reader::filter(std::string& variable, Expr& list, std::optional<Box<Expr>>&
          (!found || expression(predicate.emplace().emplace()));
 }
 
-// After "[" where no list literal stands. Pattern comprehensions are left to
-// the grammar.
+// After "[" where no list literal stands, not at "(".
 bool Reader::list_comprehension(Expr& out) {
-  if (++depth_ > kMaxDepth || peek() == '(') return false;
+  if (++depth_ > kMaxDepth) return false;
   Expr::ListComprehension& lc = out.node.emplace<Expr::ListComprehension>();
   if (!filter(lc.variable, lc.list.emplace(), lc.predicate)) return false;
   if (eat('|') && !expression(lc.projection.emplace().emplace())) return false;
   if (!eat(']')) return false;
+  --depth_;
+  return true;
+}
+
+// After "[" where no list literal stands, at "(": a path, an optional WHERE
+// and "|" before the projection. A "|" outside brackets is what no list
+// literal holds, so the grammar reads the same.
+bool Reader::pattern_comprehension(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  Expr::PatternComprehension& pc = out.node.emplace<Expr::PatternComprehension>();
+  bool found;
+  if (!pattern_element(pc.pattern.emplace()) || !optional_keyword("WHERE", kWHERE, found) ||
+      (found && !expression(pc.predicate.emplace().emplace())) || !eat('|') ||
+      !expression(pc.projection.emplace()) || !eat(']'))
+    return false;
+  --depth_;
+  return true;
+}
+
+// After "EXISTS {": a pattern alone.
+bool Reader::exists_subquery(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  ast::ExistsSubquery& sub = out.node.emplace<Expr::Exists>().subquery.emplace();
+  if (!pattern(sub.node.emplace<ast::ExistsSubquery::Pattern>().pattern) || !eat('}')) return false;
+  --depth_;
+  return true;
+}
+
+// After "COUNT {" or "COLLECT {": a query.
+bool Reader::query_subquery(bool count, Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  ast::RegularQuery& query = count ? out.node.emplace<Expr::CountSubquery>().query.emplace()
+                                   : out.node.emplace<Expr::CollectSubquery>().query.emplace();
+  if (!regular_query(query) || !eat('}')) return false;
   --depth_;
   return true;
 }
@@ -1035,6 +1276,18 @@ bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
   std::optional<Expr> condition;
   if (predicate) condition.emplace(std::move(**predicate));
   out = Expr::quantifier(kind, std::move(variable), std::move(list), std::move(condition));
+  --depth_;
+  return true;
+}
+
+// After "REDUCE(": accumulator = init, variable IN list | step, and ")".
+bool Reader::reduce(Expr& out) {
+  if (++depth_ > kMaxDepth) return false;
+  Expr::Reduce& r = out.node.emplace<Expr::Reduce>();
+  if (!name(r.accumulator) || !eat('=') || !expression(r.init.emplace()) || !eat(',') || !name(r.variable) ||
+      !keyword(kIN) || !expression(r.list.emplace()) || !eat('|') || !expression(r.expression.emplace()) ||
+      !eat(')'))
+    return false;
   --depth_;
   return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // A direct reader for the commonest query forms: it builds the syntax tree
 // straight from the text, without a rule tree, for queries made of MATCH,
-// OPTIONAL MATCH, UNWIND, WITH, RETURN (with ORDER BY, SKIP and LIMIT),
-// CREATE, MERGE, SET, REMOVE, DELETE and UNION, over patterns and expressions
+// OPTIONAL MATCH, UNWIND, CALL (of a procedure or a subquery), WITH, RETURN
+// (with ORDER BY, SKIP and LIMIT), CREATE, MERGE, SET, REMOVE, DELETE,
+// FOREACH and UNION, over patterns (shortestPath included) and expressions
 // made of operators, property lookups, subscripts, slices, literals,
-// parameters, variables, function calls, CASE, list comprehensions and
-// quantifiers.
+// parameters, variables, function calls, CASE, list and pattern
+// comprehensions, quantifiers, REDUCE, and the EXISTS, COUNT and COLLECT
+// subqueries; names may stand between backticks, and comments wherever
+// blanks may.
 //
 // It declines (returns nothing) as soon as the text holds anything else or
 // anything it is not sure to read exactly as the grammar does: the caller

@@ -3,8 +3,11 @@
 // native tests and the fuzz harness. Whenever the direct reader returns a
 // tree, the grammar must accept the text and the builder must make an equal
 // tree (equal renderings, every field included, and every label, type and
-// key standing at the same place in the text).
+// key standing at the same place in the text). Each text is checked against
+// what is expected of the reader: that it reads the text, that it declines
+// it, or (for arbitrary texts) either.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +57,14 @@ inline std::string visible(std::string_view text) {
   return out;
 }
 
+enum class Direct : std::uint8_t {
+  Reads,     // the reader must read the text, alike with the grammar
+  Declines,  // the reader must leave the text to the grammar
+  Either,    // the reader may decline, but must not read it otherwise
+};
+
 struct DirectComparison {
+  Direct expected = Direct::Either;
   bool direct = false;   // the direct reader returned a tree
   bool grammar = false;  // the grammar and the builder made one (looked at only when `direct`)
   std::string direct_dump;
@@ -64,11 +74,16 @@ struct DirectComparison {
   // The direct tree's deep copy renders as the tree itself.
   bool copy_equal = true;
 
-  bool holds() const { return !direct || (grammar && copy_equal && direct_dump == grammar_dump); }
+  bool holds() const {
+    if (!direct) return expected != Direct::Reads;
+    return expected != Direct::Declines && grammar && copy_equal && direct_dump == grammar_dump;
+  }
 
   // The text and both renderings, for a failure report.
   std::string describe(std::string_view text) const {
     std::string out = "text:    " + visible(text) + "\n";
+    if (!direct) return out + "direct:  (declined, but must read it)\n";
+    if (expected == Direct::Declines) out += "the reader must leave this text to the grammar\n";
     out += "direct:  " + direct_dump + "\n";
     out += "grammar: " + (grammar ? grammar_dump : "(refused) " + grammar_error) + "\n";
     if (!copy_equal) out += "the direct tree's copy renders differently\n";
@@ -76,8 +91,9 @@ struct DirectComparison {
   }
 };
 
-inline DirectComparison compare_direct(std::string_view text) {
+inline DirectComparison compare_direct(std::string_view text, Direct expected) {
   DirectComparison c;
+  c.expected = expected;
   std::optional<ast::CypherQuery> direct = parser::parse_direct(text);
   if (!direct) return c;
   c.direct = true;

@@ -32,6 +32,7 @@ namespace tovrel {
 namespace {
 
 using testing::compare_direct;
+using testing::Direct;
 using testing::DirectComparison;
 using testing::parse_by_grammar;
 using testing::TreeDump;
@@ -205,6 +206,51 @@ const std::vector<std::string>& common_forms() {
       "MERGE (n:A {id: 1}) ON CREATE SET n.c = 1 ON MATCH SET n.m = 2 SET n += {x: 1}, n = {y: 2}, n:B",
       "MATCH (n) REMOVE n.x, n:A:B SET n.a.b = 1 WITH n MATCH (m) CREATE (m)-[:R]->(n) RETURN m",
       "UNWIND $rows AS row MERGE (p:Person {id: row.id}) SET p.name = row.name",
+      // comments wherever blanks may stand
+      "MATCH (n) // a comment\nRETURN n",
+      "MATCH (n) /* a comment */ RETURN n",
+      "MATCH (n) RETURN n // trailing",
+      "// first\n/* and */ MATCH (n)/**/RETURN n /* last */",
+      "RETURN 4 //2\n/ 2, 4 /* x */ / 2, 4 / /* x */ 2",
+      "MATCH (a)-/* c */[r:T]/* c */->(b) RETURN f /* c */ (a), a. /* c */ x",
+      "RETURN a STARTS /* c */ WITH 'x', NOT/* c */a, CASE /* c */ WHEN a THEN 1 END",
+      "MATCH (n)\r\n// one\r\n// two\nRETURN n/* *\n* */",
+      // names between backticks
+      "MATCH (`n`) RETURN `n`",
+      "MATCH (n:`My Label`) RETURN n",
+      "MATCH (n) RETURN n.`odd key`",
+      "MATCH (`match`:`RETURN`)-[`r`:`T`|`U u`]->(`\xC3\xA9`) RETURN `match`.`x`, {`k`: 1} AS `as`",
+      "MATCH (n) SET n.`a b` = 1, `n`:`L` REMOVE `n`.`c` WITH n AS `m m` UNWIND [1] AS `x` RETURN `x`",
+      // subqueries
+      "MATCH (n) WHERE EXISTS { (n)-->() } RETURN n",
+      "MATCH (p:Person) WHERE NOT EXISTS { (p)-[:ACTED_IN]->(:Movie {title: 'x'}), (p)--() } RETURN p",
+      "MATCH (n) WHERE exists{p = (n)-[:T*1..2]->(m)} RETURN n",
+      "MATCH (n) RETURN COUNT { MATCH (n)-->() } AS c",
+      "MATCH (n) WHERE COUNT { MATCH (n)-[r:R]->(m) WHERE r.w > 1 RETURN m } > 2 RETURN n",
+      "MATCH (n) RETURN COLLECT { MATCH (n)-->(m) RETURN m.name ORDER BY m.name LIMIT 3 } AS names",
+      "RETURN count { MATCH (a) RETURN a UNION ALL MATCH (b) RETURN b }, collect{ UNWIND [1] AS x RETURN x }",
+      "RETURN COUNT { MATCH (a) WITH a MATCH (a)-->(b) RETURN b }",
+      // procedure calls, CALL subqueries and FOREACH
+      "CALL db.labels()",
+      "CALL db.labels() YIELD label RETURN label",
+      "CALL db.index.fulltext.queryNodes('idx', $q) YIELD node, score AS s RETURN node, s",
+      "MATCH (n) CALL apoc.`do`.it(n, 1) YIELD `value` AS v WITH v RETURN v",
+      "CALL { MATCH (n) RETURN n } RETURN n",
+      "MATCH (u) CALL { WITH u MATCH (u)-->(m) RETURN count(m) AS c UNION RETURN 0 AS c } RETURN u, c",
+      "FOREACH (x IN [1] | CREATE ())",
+      "MATCH (n) FOREACH (x IN n.l | SET n.a = x MERGE (m {k: x}) FOREACH (y IN [x] | DELETE y)) RETURN n",
+      // REDUCE, shortestPath, hexadecimal and octal numbers
+      "RETURN reduce(s = 0, x IN [1, 2] | s + x) AS total, REDUCE (acc = [], y IN l | acc + [y])",
+      "MATCH p = shortestPath((a:A)-[:T*..5]-(b:B)) RETURN p",
+      "MATCH p = allShortestPaths((a)-->(b)), (c) RETURN p",
+      "MATCH shortestPath((a)-->(b)) MERGE shortestPath((a)--(b)) RETURN a",
+      "MATCH (a), (b) RETURN shortestPath((a)-[*]-(b)), allShortestPaths((a)<--(b))",
+      "RETURN 0x1F, 0xff, 0o17, -0x10, 0o0",
+      // pattern comprehensions
+      "MATCH (n) RETURN [(n)-->(m) | m.name]",
+      "MATCH (p) RETURN [(p)-[:ACTED_IN]->(m:Movie) WHERE m.released > 2000 | m.title + '!'] AS recent",
+      "MATCH (p) RETURN size([(p)<-[:T]-() | 1]), [(p)--(q) | q][0], [(p) | p.x]",
+      "MATCH (p) RETURN [x IN [(p)-->(m) | m] WHERE x.y | [(x)-->(z) | z]]",
       // the benchmark's common queries
       bench_queries()[0],
       bench_queries()[1],
@@ -225,21 +271,13 @@ const std::vector<std::string>& common_forms() {
 // Texts the grammar accepts but the direct reader leaves to it.
 const std::vector<std::string>& left_to_the_grammar() {
   static const std::vector<std::string> texts = {
-      "MATCH (n) // a comment\nRETURN n",
-      "MATCH (n) /* a comment */ RETURN n",
-      "MATCH (n) RETURN n // trailing",
-      "MATCH (`n`) RETURN `n`",
-      "MATCH (n:`My Label`) RETURN n",
-      "MATCH (n) RETURN n.`odd key`",
       "RETURN all(x)",
       "RETURN CASE WHEN(x) WHEN 1 THEN 2 END",
-      "MATCH (n) RETURN [(n)-->(m) | m.name]",
-      "MATCH (n) WHERE EXISTS { (n)-->() } RETURN n",
-      "MATCH (n) RETURN COUNT { MATCH (n)-->() } AS c",
-      "CALL db.labels()",
-      "CALL db.labels() YIELD label RETURN label",
-      "CALL { MATCH (n) RETURN n } RETURN n",
-      "FOREACH (x IN [1] | CREATE ())",
+      "RETURN `a`.b(1)",
+      "RETURN a.`b`.c(1)",
+      "RETURN reduce(x)",
+      "RETURN shortestPath(x)",
+      "RETURN [shortestPath((a)-->(b)) | 1]",
   };
   return texts;
 }
@@ -300,6 +338,18 @@ const std::vector<std::string>& refused_texts() {
       "MATCH p = RETURN p",
       "MATCH (a)-[:T|]->(b) RETURN a",
       "MATCH (a)<-->(b) RETURN a AND",
+      "RETURN 1 /* never closed",
+      "RETURN x IS /* c */ NULL",
+      "RETURN x IS NOT /* c */ NULL",
+      "RETURN `unclosed",
+      "MATCH (n) WHERE EXISTS { MATCH (n)-->() } RETURN n",
+      "MATCH (n) WHERE EXISTS { (n)-->(m) WHERE m.x = 1 } RETURN n",
+      "MATCH (n) WHERE EXISTS { } RETURN n",
+      "RETURN COUNT { }",
+      "RETURN COUNT { MATCH (n) RETURN n",
+      "RETURN [p = (a)-->(b) | p]",
+      "RETURN [(a)-->(b)]",
+      "RETURN [(a)-->(b) WHERE a.x]",
   };
   return texts;
 }
@@ -401,6 +451,51 @@ const std::vector<std::string>& edge_texts() {
       "\xEF\xBB\xBFRETURN 1", "RETURN 1\x00"s, "RETURN '\x00'"s, "MATCH (n\x00) RETURN n"s,
       "MATCH (n)\x00RETURN n"s, "RETURN $\x00"s, "RETURN [1\x00]"s, "RETURN \xFF", "RETURN '\xC3'",
       "RETURN 1\xE2\x80\xA8", "MATCH (n)\xE3\x80\x80RETURN n",
+      // comments
+      "RETURN 1 /**/", "RETURN /**/1", "RETURN 1 /*/ 2", "RETURN 1 /*/ 2 */", "RETURN 1 /***/ + 2",
+      "RETURN 1 //", "RETURN 1 //\r\n", "RETURN 1 / /2", "RETURN 1 //* x */ 2", "RETURN 1 /* a */* 2",
+      "RETURN a.b/*c*/(1)", "RETURN a/*c*/.b(1)", "RETURN $/*c*/p", "RETURN '/*'/*'*/", "RETURN 1/**/.5",
+      "MATCH (a)</**/-->(b) RETURN a", "MATCH (a)-/**/->(b) RETURN a", "MATCH (a)-[*1/**/../**/2]->(b) RETURN a",
+      "RETURN count(/**/*/**/)", "RETURN x IS/**/NULL", "RETURN x IS NOT\n/* c */NULL", "RETURN CASE WHEN/**/(x) THEN 1 END",
+      // backticks
+      "RETURN ``", "RETURN `a``b`", "RETURN `a`b", "RETURN a`b`", "MATCH (n:``) RETURN n", "RETURN $`p`",
+      "RETURN `f`(1)", "RETURN `a`.b", "RETURN `a`.`b`.c", "RETURN n.`k`(1)", "RETURN {`a`: 1, a: 2}",
+      "RETURN `\n`", "RETURN `\x00`"s, "MATCH (n) RETURN n AS`x`", "RETURN `COUNT`{ MATCH (n) }",
+      // subqueries and pattern comprehensions
+      "RETURN EXISTS{(a)}", "RETURN EXISTS {(a)} AND EXISTS {(b)--(c)}", "RETURN EXISTSx { (a) }",
+      "RETURN EXISTS { (a) }.x", "RETURN EXISTS { shortestPath((a)-->(b)) }", "RETURN exists((a)-->(b))",
+      "RETURN COUNT{RETURN 1}", "RETURN COUNT { MATCH (a) } + 1", "RETURN COUNT { MATCH (a) };",
+      "RETURN COUNT { CREATE (a) }", "RETURN COUNT { MATCH (a) RETURN a UNION }", "RETURN COUNTx { MATCH (a) }",
+      "RETURN COLLECT { RETURN 1 }[0]", "RETURN COLLECT { MATCH (a) RETURN a }", "RETURN collect(x)",
+      "RETURN COUNT { MATCH (a) WHERE COUNT { MATCH (b) } > 1 }", "RETURN COUNT { CALL { RETURN 1 } }",
+      "RETURN [(a) | 1]", "RETURN [(a)--(b) | 1, 2]", "RETURN [(a)--(b) WHEREx | 1]", "RETURN [(a)--(b) WHERE | 1]",
+      "RETURN [(a), (b) | 1]", "RETURN [(a.x) | 1]", "RETURN [(a) - (b) | 1]", "RETURN [(a) - (b)]",
+      "RETURN [(a)-->(b)|b]", "RETURN [ ( a ) --> ( b ) | b ]", "RETURN [(a {k: [(b) | b]})--() | a]",
+      // calls and FOREACH
+      "CALL db.labels", "CALL db. labels()", "CALL db .labels()", "CALL `db`.labels()", "CALL db.`x y`()",
+      "CALL match.x()", "CALL x.match()", "CALL f() YIELD", "CALL f() YIELD a AS", "CALL f() YIELD a ASb",
+      "CALL f() YIELDa", "CALLdb.labels()", "CALL f(1, $p) YIELD a AS b, c RETURN b, c", "CALL {}",
+      "CALL { RETURN 1 } CALL { RETURN 2 }", "MATCH (n) CALL { WITH n RETURN n.x AS x } RETURN x",
+      "CREATE (n) CALL { RETURN 1 }", "CALL f() WHERE x", "CALL f() YIELD a WHERE a > 1", "CALL f(DISTINCT x)",
+      "CALL f() YIELD a, a", "CALL f() YIELD count", "CALL f/*c*/()", "CALL {RETURN 1}RETURN 1",
+      "FOREACH (x IN l | )", "FOREACH (x IN l | SET x.a = 1 CREATE ())", "FOREACH (x INl | CREATE ())",
+      "FOREACH (x IN l | FOREACH (y IN x | CREATE ()))", "FOREACH(x IN l|MERGE (n))", "FOREACH (x IN l | MATCH (n))",
+      "FOREACH (x IN l | CREATE () RETURN 1)", "FOREACH (x IN l CREATE ())", "FOREACH x IN l | CREATE ()",
+      "FOREACHx (x IN l | CREATE ())", "FOREACH (x IN l | DETACH DELETE x) RETURN 1",
+      // REDUCE and shortestPath
+      "RETURN reduce(s = 0, x IN l | s + x, 1)", "RETURN REDUCE (s=0,x IN l|s)", "RETURN reduce(s == 0, x IN l | s)",
+      "RETURN reduce(count = 0, x IN l | 1)", "RETURN reduce(s = 0, x INl | s)", "RETURN reducex(s = 0, x IN l | s)",
+      "RETURN reduce(s = 0 x IN l | s)", "RETURN reduce(`s` = 0, `x` IN l | `s`)", "RETURN reduce.x(1)",
+      "MATCH p = shortestPath((a)-[*..5]-(b)) RETURN p", "MATCH shortestPath = (a) RETURN 1",
+      "MATCH SHORTESTPATH ((a)--(b)) RETURN 1", "MATCH shortestPaths((a)--(b)) RETURN 1",
+      "MATCH shortestPath((a)) RETURN 1", "MATCH shortestPath(shortestPath((a))) RETURN 1",
+      "RETURN allShortestPaths((a)-->(b)).x", "CREATE shortestPath((a)-->(b))", "RETURN shortestPath (/*c*/(a)--(b))",
+      "MATCH p = shortestPath((a)-->(b)), q = (c) RETURN 1", "MATCH shortestPath((a)-->(b) RETURN 1",
+      "MATCH p = (a) RETURN 1", "MATCH p =(a) RETURN 1", "MATCH p (a) RETURN 1", "MATCH p=shortestPath((a)) RETURN 1",
+      // hexadecimal and octal numbers
+      "RETURN 0x", "RETURN 0xG", "RETURN 0x1g", "RETURN 0o8", "RETURN 0o17.x", "RETURN 0xFFFFFFFFFFFFFFFFFF",
+      "RETURN 0x7FFFFFFFFFFFFFFF", "RETURN 0x8000000000000000", "RETURN -0x1", "RETURN l[0x1..0o2]",
+      "RETURN 0X1F", "RETURN 0O17", "RETURN 0x1.5", "RETURN 0o", "MATCH (a)-[*0x2]->(b) RETURN a",
   };
   return texts;
 }
@@ -509,9 +604,9 @@ bool full_run() {
 // Checks texts and keeps the first failures for one report.
 class Checker {
  public:
-  void check(std::string_view text) {
+  void check(std::string_view text, Direct expected = Direct::Either) {
     ++texts_;
-    const DirectComparison c = compare_direct(text);
+    const DirectComparison c = compare_direct(text, expected);
     if (c.direct) ++accepted_;
     if (c.holds()) return;
     ++failures_;
@@ -524,8 +619,9 @@ class Checker {
 
   // `text` and, unless the run is full, about `per_text` of its mutations,
   // picked by a generator seeded from the text (so every run picks the same).
-  void check_mutated(std::string_view text, std::size_t per_text) {
-    check(text);
+  // Of the mutations nothing is expected but agreement.
+  void check_mutated(std::string_view text, std::size_t per_text, Direct expected = Direct::Either) {
+    check(text, expected);
     const std::vector<Mutation> all = mutations_of(text);
     const bool every = full_run() || all.size() <= per_text;
     std::uint64_t state = hash_of(text);
@@ -535,10 +631,17 @@ class Checker {
     }
   }
 
-  void finish(std::string_view what) const {
+  // Every text met its expectation, and the reader read at least `floor` of
+  // them itself: a reader that declines more than it does today fails here
+  // even where each text alone may be declined. Each floor is the count the
+  // reader reaches today, a little rounded down; raise it when the reader
+  // learns more.
+  void finish(std::string_view what, std::size_t floor) const {
     EXPECT_EQ(failures_, 0u) << failures_ << " of " << texts_ << " " << what
-                             << " read differently by the direct reader (first ones below)\n"
+                             << " not read as expected by the direct reader (first ones below)\n"
                              << report_;
+    EXPECT_GE(accepted_, floor) << "the direct reader read only " << accepted_ << " of " << texts_ << " "
+                                << what;
     std::printf("[ direct   ] %s: %zu texts, the direct reader read %zu\n", std::string(what).c_str(),
                 texts_, accepted_);
   }
@@ -551,20 +654,33 @@ class Checker {
 // ------------------------------------------------------------ the tests
 
 TEST(DirectReader, AgreesWithTheGrammarOnTheTablesAndTheirMutations) {
-  Checker checker;
   // The forms the reader is for get the closest look.
-  for (const std::string& t : common_forms()) checker.check_mutated(t, 120);
-  for (const auto* table : {&left_to_the_grammar(), &refused_texts(), &edge_texts()}) {
-    for (const std::string& t : *table) checker.check_mutated(t, 40);
+  Checker common;
+  for (const std::string& t : common_forms()) common.check_mutated(t, 120, Direct::Reads);
+  common.finish("common forms and their mutations", 3050);
+  Checker declined;
+  for (const auto* table : {&left_to_the_grammar(), &refused_texts()}) {
+    for (const std::string& t : *table) declined.check_mutated(t, 40, Direct::Declines);
   }
-  checker.finish("table texts and mutations");
+  declined.finish("texts left to the grammar and their mutations", 0);
+  Checker edges;
+  for (const std::string& t : edge_texts()) edges.check_mutated(t, 40);
+  edges.finish("edge texts and their mutations", 1950);
 }
 
 TEST(DirectReader, AgreesWithTheGrammarOnTheCorporaAndTheirMutations) {
-  Checker checker;
-  for (const std::string& t : corpus_queries()) checker.check_mutated(t, 25);
-  for (const std::string& t : bench_queries()) checker.check_mutated(t, 50);
-  checker.finish("corpus and benchmark texts and mutations");
+  Checker valid;
+  for (const char* file : {"valid.cypher", "model-movies.cypher", "model-social.cypher"}) {
+    for (const std::string& t : corpus::read_entries(file)) valid.check(t);
+  }
+  valid.finish("valid corpus queries", 535);
+  Checker broken;
+  for (const auto& b : corpus::read_broken()) broken.check(b.query, Direct::Declines);
+  broken.finish("broken corpus queries", 0);
+  Checker mutated;
+  for (const std::string& t : corpus_queries()) mutated.check_mutated(t, 25);
+  for (const std::string& t : bench_queries()) mutated.check_mutated(t, 50);
+  mutated.finish("corpus and benchmark texts and mutations", 840);
 }
 
 TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
@@ -579,7 +695,7 @@ TEST(DirectReader, AgreesWithTheGrammarOnGeneratedQueries) {
       checker.check(queries[i]);
     }
   }
-  checker.finish("generated queries and mutations");
+  checker.finish("generated queries and mutations", 3500);
 }
 
 // Random queries made of the forms the direct reader reads, with random
@@ -609,9 +725,11 @@ class QueryComposer {
 
   int pick(int n) { return static_cast<int>(splitmix(state_) % static_cast<std::uint64_t>(n)); }
   bool chance(int one_in) { return pick(one_in) == 0; }
-  // Spacing between tokens: mostly one blank, sometimes none or others.
+  // Spacing between tokens: mostly one blank, sometimes none, others or
+  // comments.
   void gap() {
-    static constexpr std::string_view kGaps[] = {" ", " ", " ", " ", "", "  ", "\n", "\t", "\r\n"};
+    static constexpr std::string_view kGaps[] = {" ", " ", " ", " ", " ", " ", "", "  ", "\n", "\t", "\r\n",
+                                                 "/* c */", " // c\n"};
     out_ += kGaps[pick(static_cast<int>(std::size(kGaps)))];
   }
   void tok(std::string_view t) {
@@ -724,7 +842,14 @@ class QueryComposer {
   // CASE, comprehensions, quantifiers and the forms the reader leaves to
   // the grammar, with their keyword boundaries.
   void special() {
-    switch (pick(7)) {
+    switch (pick(9)) {
+      case 7:
+      case 8:
+        word(chance(2) ? "COUNT" : "COLLECT");
+        tok("{");
+        single();
+        tok("}");
+        break;
       case 0:
       case 1:
         word("CASE");
@@ -959,9 +1084,10 @@ class QueryComposer {
   void single() {
     const int clauses = pick(4);
     for (int i = 0; i < clauses; ++i) {
-      switch (pick(6)) {
+      switch (pick(7)) {
         case 0: match(); break;
         case 1: unwind(); break;
+        case 5: call(); break;
         case 2: with(); break;
         case 3: updating(); break;
         default: match(); break;
@@ -1019,7 +1145,17 @@ class QueryComposer {
     }
   }
   void updating() {
-    switch (pick(6)) {
+    switch (pick(7)) {
+      case 6:
+        word("FOREACH");
+        tok("(");
+        name();
+        word("IN");
+        expr();
+        tok("|");
+        for (int i = 0, k = 1 + pick(2); i < k; ++i) updating();
+        tok(")");
+        break;
       case 0:
         word("CREATE");
         pattern();
@@ -1069,6 +1205,33 @@ class QueryComposer {
         break;
     }
   }
+  void call() {
+    word("CALL");
+    if (chance(3)) {
+      tok("{");
+      single();
+      tok("}");
+      return;
+    }
+    out_ += chance(2) ? "db.labels" : "f";
+    tok("(");
+    for (int i = 0, k = pick(3); i < k; ++i) {
+      if (i) tok(",");
+      expr();
+    }
+    tok(")");
+    if (chance(2)) {
+      word("YIELD");
+      for (int i = 0, k = 1 + pick(2); i < k; ++i) {
+        if (i) tok(",");
+        name();
+        if (chance(3)) {
+          word("AS");
+          name();
+        }
+      }
+    }
+  }
   void with() {
     word("WITH");
     if (chance(5)) word("DISTINCT");
@@ -1088,7 +1251,7 @@ TEST(DirectReader, AgreesWithTheGrammarOnComposedQueries) {
     QueryComposer composer(seed * 0x9E3779B97F4A7C15ULL + 1);
     checker.check(composer.query());
   }
-  checker.finish("composed queries");
+  checker.finish("composed queries", 250);
 }
 
 // Nesting and length around the reader's own bounds and the grammar's: at
@@ -1137,12 +1300,23 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"comprehension results", nest("RETURN ", "[x IN [1] | ", "x", "]", "")},
       {"quantifiers", nest("RETURN ", "all(x IN ", "[1]", " WHERE x)", "")},
       {"set values", nest("MATCH (n) SET n.a = ", "[", "1", "]", "")},
+      {"count subqueries", nest("RETURN ", "COUNT { RETURN ", "1", " }", "")},
+      {"collect subqueries", nest("RETURN ", "COLLECT { MATCH (n) WHERE ", "true", " RETURN n }", "")},
+      {"exists in pattern maps", nest("MATCH (n) WHERE ", "EXISTS { (n {k: ", "1", "}) }", " RETURN n")},
+      {"pattern comprehensions", nest("RETURN ", "[(a {k: ", "1", "}) | 1]", "")},
+      {"pattern comprehension results", nest("RETURN ", "[(a)-->(b) | ", "b", "]", "")},
+      {"call subqueries", nest("", "CALL { ", "RETURN 1 AS x", " } RETURN x", "")},
+      {"foreach", nest("", "FOREACH (x IN [1] | ", "CREATE ()", ")", "")},
+      {"reduce", nest("RETURN ", "reduce(s = 0, x IN ", "[1]", " | s)", "")},
+      {"shortest paths", nest("MATCH p = shortestPath((a {k: ", "[", "1", "]", "})-->(b)) RETURN p")},
   };
+  // Shallow nesting of every shape is the reader's to read.
+  constexpr int kSurelyRead = 4;
   Checker nested;
   for (const Shape& shape : deep) {
-    for (int n = 1; n <= 48; ++n) nested.check(shape.make(n));
+    for (int n = 1; n <= 48; ++n) nested.check(shape.make(n), n <= kSurelyRead ? Direct::Reads : Direct::Either);
   }
-  nested.finish("nested texts");
+  nested.finish("nested texts", 500);
   const Shape longer[] = {
       {"NOT", repeat("RETURN ", "NOT ", "NOT ", "x")},
       {"minus", repeat("RETURN ", "-", "-", "1")},
@@ -1175,11 +1349,29 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
       {"string bytes", repeat("RETURN '", "a", "a", "'")},
       {"blanks", repeat("RETURN", " ", " ", "1")},
       {"trailing blanks", repeat("RETURN 1", " ", " ", "")},
+      {"comments", repeat("RETURN", " /* c */", " /* c */", " 1")},
+      {"line comments", repeat("RETURN", " // c\n", "// c\n", "1")},
+      {"backticked names", repeat("RETURN `a`", ".`b`", ".`b`", "")},
+      {"procedure arguments", repeat("CALL f(", "1", ", 1", ")")},
+      {"yield items", repeat("CALL f() YIELD ", "a", ", a AS b", "")},
+      {"foreach body", repeat("FOREACH (x IN l | ", "CREATE ()", " SET x.a = 1", ")")},
+      {"unions in count", repeat("RETURN COUNT { ", "RETURN 1", " UNION RETURN 1", " }")},
+      {"comprehension paths", repeat("RETURN [", "(a)", "-->()", " | 1]")},
+      {"exists parts", repeat("MATCH (n) WHERE EXISTS { ", "(n)", ", (n)", " } RETURN n")},
   };
   const int sizes[] = {1, 2, 3, 10, 31, 32, 33, 100, 133, 199, 200, 201, 398, 399, 400, 401, 402, 1000};
+  // So are short runs of every shape the grammar reads (runs of minus signs
+  // it refuses).
+  constexpr int kSurelyLong = 33;
   Checker repeated;
   for (const Shape& shape : longer) {
-    for (int n : sizes) repeated.check(shape.make(n));
+    for (int n : sizes) {
+      const std::string t = shape.make(n);
+      const Direct expected = n > kSurelyLong            ? Direct::Either
+                              : parse_by_grammar(t)     ? Direct::Reads
+                                                        : Direct::Declines;
+      repeated.check(t, expected);
+    }
   }
   // Around the reader's own bound on a text's length.
   for (std::size_t size : {65535u, 65536u, 65537u}) {
@@ -1187,7 +1379,7 @@ TEST(DirectReader, AgreesWithTheGrammarAtEveryDepthAndLength) {
     t.resize(size, ' ');
     repeated.check(t);
   }
-  repeated.finish("long texts");
+  repeated.finish("long texts", 560);
 }
 
 // The public entry points try the direct reader first: whatever they answer
@@ -1244,13 +1436,7 @@ TEST(DirectReader, TheEntryPointsAnswerAsTheGrammarDoes) {
 TEST(DirectReader, ReadsTheCommonFormsItself) {
   for (const std::string& t : common_forms()) {
     ASSERT_TRUE(parse_by_grammar(t).has_value()) << "the grammar refuses " << visible(t);
-  }
-  if (!parser::parse_direct("MATCH (n) RETURN n")) {
-    GTEST_SKIP() << "the direct reader declines every text so far";
-  }
-  for (const std::string& t : common_forms()) {
-    const DirectComparison c = compare_direct(t);
-    EXPECT_TRUE(c.direct) << "declined: " << visible(t);
+    const DirectComparison c = compare_direct(t, Direct::Reads);
     EXPECT_TRUE(c.holds()) << c.describe(t);
   }
 }
@@ -1287,7 +1473,7 @@ std::vector<std::string> ranged_texts(std::string_view text, const std::string& 
 
 // Every label, type and key stands where it is written, backticks included,
 // after multi-byte characters, across CR LF line ends and at the very end of
-// the text; the direct reader (where it reads the text) agrees.
+// the text; the direct reader reads each text itself and agrees.
 TEST(DirectReader, NamesStandWhereTheyAreWritten) {
   struct Case {
     std::string text;
@@ -1316,7 +1502,7 @@ TEST(DirectReader, NamesStandWhereTheyAreWritten) {
     ASSERT_TRUE(grammar.has_value()) << visible(text);
     const std::string dump = TreeDump::of(*grammar, TreeDump::Ranges::Shown);
     EXPECT_EQ(ranged_texts(text, dump), c.names) << visible(text) << "\n" << dump;
-    const DirectComparison d = compare_direct(text);
+    const DirectComparison d = compare_direct(text, Direct::Reads);
     EXPECT_TRUE(d.holds()) << d.describe(text);
   }
   // A text the direct reader reads itself, with the name last.
