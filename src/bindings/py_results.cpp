@@ -11,7 +11,11 @@ namespace tovrel::py {
 
 namespace {
 
+using validator::MessageList;
 using validator::ValidationResult;
+
+// What a result object without findings reads as.
+const ValidationResult kNoFindings{};
 
 // ---------------------------------------------------------------------------
 // Texts
@@ -23,15 +27,14 @@ void append_uint(std::string& out, std::uint32_t v) {
   out.append(buf, end);
 }
 
-template <class Range>
-void append_json_list(std::string& out, const Range& items) {
+void append_json_list(std::string& out, const ValidationResult& r, MessageList list) {
   out += '[';
   bool first = true;
-  for (const auto& item : items) {
+  r.for_each_message(list, [&](std::string_view m) {
     if (!first) out += ',';
     first = false;
-    text::append_json_string(out, item);
-  }
+    text::append_json_string(out, m);
+  });
   out += ']';
 }
 
@@ -62,18 +65,12 @@ void append_diagnostic_json(std::string& out, const ValidationDiagnostic& d) {
   out += '}';
 }
 
-std::size_t text_bytes(const std::vector<std::string>& v) {
-  std::size_t n = 0;
-  for (const std::string& s : v) n += s.size() + 3;
-  return n;
-}
-
 std::string result_json(const ValidationResult& r) {
   std::string out;
   // Every message appears twice (list and diagnostic); errors three times.
-  std::size_t guess = 160 + 2 * text_bytes(r.errors) + text_bytes(r.warnings) +
-                      (r.fixed_query ? r.fixed_query->size() : 0);
-  for (const ValidationDiagnostic& d : r.diagnostics) guess += d.message.size() + 120;
+  std::size_t guess = 160 + (r.fixed_query ? r.fixed_query->size() : 0);
+  for (const ValidationDiagnostic& d : r.diagnostics)
+    guess += (d.severity == Severity::Error ? 3 : 2) * (d.message.size() + 3) + 120;
   out.reserve(guess);
   out += "{\"diagnostics\":[";
   for (std::size_t i = 0; i < r.diagnostics.size(); ++i) {
@@ -81,28 +78,34 @@ std::string result_json(const ValidationResult& r) {
     append_diagnostic_json(out, r.diagnostics[i]);
   }
   out += "],\"errors\":";
-  append_json_list(out, r.errors);
+  append_json_list(out, r, MessageList::Errors);
   out += ",\"fixed_query\":";
   if (r.fixed_query)
     text::append_json_string(out, *r.fixed_query);
   else
     out += "null";
-  out += r.is_valid ? ",\"is_valid\":true" : ",\"is_valid\":false";
+  out += r.is_valid() ? ",\"is_valid\":true" : ",\"is_valid\":false";
   out += ",\"semantic_errors\":";
-  append_json_list(out, r.semantic_errors);
+  append_json_list(out, r, MessageList::SemanticErrors);
   out += ",\"syntax_errors\":";
-  append_json_list(out, r.syntax_errors);
+  append_json_list(out, r, MessageList::SyntaxErrors);
   out += ",\"warnings\":";
-  append_json_list(out, r.warnings);
+  append_json_list(out, r, MessageList::Warnings);
   out += '}';
   return out;
 }
 
 std::string result_repr(const ValidationResult& r) {
-  std::string out = r.is_valid ? "ValidationResult(is_valid=true, errors="
-                               : "ValidationResult(is_valid=false, errors=";
-  text::append_debug_list(out, r.errors);
-  out += ')';
+  std::string out = r.is_valid() ? "ValidationResult(is_valid=true, errors="
+                                 : "ValidationResult(is_valid=false, errors=";
+  out += '[';
+  bool first = true;
+  r.for_each_message(MessageList::Errors, [&](std::string_view m) {
+    if (!first) out += ", ";
+    first = false;
+    text::append_debug_quoted(out, m);
+  });
+  out += "])";
   return out;
 }
 
@@ -149,21 +152,41 @@ PyObject* diagnostic_dict(const PyValidationDiagnostic& d) {
 
 // ValidationResult members.
 
-PyObject* result_is_valid(const PyValidationResult& self) { return to_py(self.inner.is_valid); }
-PyObject* result_errors(const PyValidationResult& self) { return to_py(self.inner.errors); }
+// A new list of str: the messages of one list, in order.
+PyObject* message_list(const ValidationResult& r, MessageList which) {
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(r.count(which))));
+  if (!list) return nullptr;
+  Py_ssize_t i = 0;
+  for (const ValidationDiagnostic& d : r.diagnostics) {
+    if (!r.lists(which, d)) continue;
+    PyObject* s = to_py(d.message);
+    if (!s) return nullptr;
+    PyList_SET_ITEM(list.get(), i++, s);
+  }
+  return list.release();
+}
+
+PyObject* result_is_valid(const PyValidationResult& self) {
+  return to_py(self.inner().is_valid());
+}
+PyObject* result_errors(const PyValidationResult& self) {
+  return message_list(self.inner(), MessageList::Errors);
+}
 PyObject* result_syntax_errors(const PyValidationResult& self) {
-  return to_py(self.inner.syntax_errors);
+  return message_list(self.inner(), MessageList::SyntaxErrors);
 }
 PyObject* result_semantic_errors(const PyValidationResult& self) {
-  return to_py(self.inner.semantic_errors);
+  return message_list(self.inner(), MessageList::SemanticErrors);
 }
-PyObject* result_warnings(const PyValidationResult& self) { return to_py(self.inner.warnings); }
+PyObject* result_warnings(const PyValidationResult& self) {
+  return message_list(self.inner(), MessageList::Warnings);
+}
 PyObject* result_fixed_query(const PyValidationResult& self) {
-  return to_py(self.inner.fixed_query);
+  return to_py(self.inner().fixed_query);
 }
 
 PyObject* result_diagnostics(const PyValidationResult& self) {
-  const auto& diags = self.inner.diagnostics;
+  const auto& diags = self.inner().diagnostics;
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(diags.size())));
   if (!list) return nullptr;
   for (std::size_t i = 0; i < diags.size(); ++i) {
@@ -176,14 +199,15 @@ PyObject* result_diagnostics(const PyValidationResult& self) {
 }
 
 PyObject* result_to_dict(const PyValidationResult& self) {
-  const ValidationResult& r = self.inner;
+  const ValidationResult& r = self.inner();
   Ref out = Ref::steal(PyDict_New());
   if (!out) return nullptr;
   PyObject* o = out.get();
-  if (!set_item(o, "is_valid", to_py(r.is_valid)) || !set_item(o, "errors", to_py(r.errors)) ||
-      !set_item(o, "syntax_errors", to_py(r.syntax_errors)) ||
-      !set_item(o, "semantic_errors", to_py(r.semantic_errors)) ||
-      !set_item(o, "warnings", to_py(r.warnings)) ||
+  if (!set_item(o, "is_valid", to_py(r.is_valid())) ||
+      !set_item(o, "errors", message_list(r, MessageList::Errors)) ||
+      !set_item(o, "syntax_errors", message_list(r, MessageList::SyntaxErrors)) ||
+      !set_item(o, "semantic_errors", message_list(r, MessageList::SemanticErrors)) ||
+      !set_item(o, "warnings", message_list(r, MessageList::Warnings)) ||
       !set_item(o, "fixed_query", to_py(r.fixed_query)))
     return nullptr;
   Ref diags = Ref::steal(PyList_New(static_cast<Py_ssize_t>(r.diagnostics.size())));
@@ -197,10 +221,16 @@ PyObject* result_to_dict(const PyValidationResult& self) {
   return out.release();
 }
 
-PyObject* result_to_json(const PyValidationResult& self) { return to_py(result_json(self.inner)); }
-PyObject* result_repr_py(const PyValidationResult& self) { return to_py(result_repr(self.inner)); }
-bool result_bool(const PyValidationResult& self) { return self.inner.is_valid; }
-std::size_t result_len(const PyValidationResult& self) { return self.inner.errors.size(); }
+PyObject* result_to_json(const PyValidationResult& self) {
+  return to_py(result_json(self.inner()));
+}
+PyObject* result_repr_py(const PyValidationResult& self) {
+  return to_py(result_repr(self.inner()));
+}
+bool result_bool(const PyValidationResult& self) { return self.inner().is_valid(); }
+std::size_t result_len(const PyValidationResult& self) {
+  return self.inner().count(MessageList::Errors);
+}
 
 // ValidationDiagnostic members.
 
@@ -296,12 +326,22 @@ PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const ValidationD
 ClassSpec validation_result_class{"ValidationResult", build_result_type};
 ClassSpec validation_diagnostic_class{"ValidationDiagnostic", build_diagnostic_type};
 
-PyObject* new_result_object(validator::ValidationResult r) {
-  return create(validation_result_class, PyValidationResult{std::move(r)});
+const ValidationResult& PyValidationResult::inner() const noexcept {
+  return held ? *held : kNoFindings;
 }
 
-validator::ValidationResult* result_of(PyObject* obj) noexcept {
-  return &value_of<PyValidationResult>(validation_result_class, obj)->inner;
+std::unique_ptr<const ValidationResult> hold(ValidationResult&& r) {
+  // A result without findings has no corrected query either.
+  if (r.diagnostics.empty()) return nullptr;
+  return std::make_unique<const ValidationResult>(std::move(r));
+}
+
+PyObject* new_result_object(ValidationResult r) {
+  return create(validation_result_class, PyValidationResult{hold(std::move(r))});
+}
+
+PyValidationResult* result_of(PyObject* obj) noexcept {
+  return value_of<PyValidationResult>(validation_result_class, obj);
 }
 
 }  // namespace tovrel::py

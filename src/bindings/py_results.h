@@ -2,6 +2,7 @@
 // The Python classes ValidationResult and ValidationDiagnostic.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,13 @@
 namespace tovrel::py {
 
 // A result object holds the native record as the validation produced it;
-// every Python view is built when it is read.
+// every Python view is built when it is read. A result without findings (a
+// valid query with no warning) holds nothing at all, so the many of them a
+// batch returns cost one small object each.
 struct PyValidationResult {
-  validator::ValidationResult inner;
+  std::unique_ptr<const validator::ValidationResult> held;  // null: no findings
+
+  const validator::ValidationResult& inner() const noexcept;
 };
 
 // One diagnostic as nine plain fields, independent of the result it was
@@ -37,9 +42,11 @@ struct PyValidationDiagnostic {
 extern ClassSpec validation_result_class;
 extern ClassSpec validation_diagnostic_class;
 
+// What a result object keeps of `r`: nothing when it has no findings.
+std::unique_ptr<const validator::ValidationResult> hold(validator::ValidationResult&& r);
 // A new ValidationResult object taking over `r`.
 PyObject* new_result_object(validator::ValidationResult r);
-// The native result held by `obj`, a ValidationResult object.
-validator::ValidationResult* result_of(PyObject* obj) noexcept;
+// The native value of `obj`, a ValidationResult object.
+PyValidationResult* result_of(PyObject* obj) noexcept;
 
 }  // namespace tovrel::py

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -83,17 +84,20 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   PyObject_GC_UnTrack(list.get());
 
   // The workers validate while this thread, still holding the lock, makes
-  // the result objects in order and puts them in the list. It publishes how
-  // many exist in steps, through `ready`; a worker moves each result straight
-  // into its object when that object already exists, which is nearly always,
-  // as making an object is far quicker than validating a query. Results that
+  // the result objects in order and puts them in the list. A new object
+  // reads as a result without findings, which most queries give: for those
+  // the worker has nothing to hand over. It publishes how many exist in
+  // steps, through `ready`; a worker moves each other result straight into
+  // its object when that object already exists, which is nearly always, as
+  // making an object is far quicker than validating a query. Results that
   // come first wait in `early` and are moved in once the job is over. The
   // objects are not reachable from Python (result objects are not tracked by
   // the collector, nor is the list yet) while the workers write into them.
-  std::vector<ValidationResult*> slots(n);
+  using Held = std::unique_ptr<const ValidationResult>;
+  std::vector<PyValidationResult*> slots(n);
   std::atomic<std::size_t> ready{0};
   std::mutex early_mutex;
-  std::vector<std::pair<std::size_t, ValidationResult>> early;
+  std::vector<std::pair<std::size_t, Held>> early;
   bool made = true;
   PyThreadState* released = nullptr;
   std::exception_ptr failure;
@@ -104,14 +108,15 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
         n,
         [&](std::size_t begin, std::size_t end) {
           for (std::size_t i = begin; i < end; ++i) {
-            ValidationResult r;
+            Held r;
             try {
-              r = tovrel.validate(queries.items[i]);
+              r = hold(tovrel.validate(queries.items[i]));
             } catch (InternalFailure& f) {
               throw BatchFailure{std::move(f), current_thread_name()};
             }
+            if (!r) continue;
             if (i < ready.load(std::memory_order_acquire)) {
-              *slots[i] = std::move(r);
+              slots[i]->held = std::move(r);
             } else {
               std::lock_guard lock(early_mutex);
               early.emplace_back(i, std::move(r));
@@ -123,7 +128,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
           // between this thread and the workers once per query.
           constexpr std::size_t kStep = 64;
           for (std::size_t i = 0; i < n; ++i) {
-            PyObject* obj = new_result_object(ValidationResult{});
+            PyObject* obj = create(validation_result_class, PyValidationResult{});
             if (!obj) {
               made = false;  // the error stays set for this thread
               break;
@@ -140,7 +145,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     failure = std::current_exception();
   }
   if (made && !failure)
-    for (auto& [i, r] : early) *slots[i] = std::move(r);
+    for (auto& [i, r] : early) slots[i]->held = std::move(r);
   if (released) PyEval_RestoreThread(released);
 
   queries.clear();

@@ -21,12 +21,12 @@ std::string repeat(std::string_view s, int n) {
   return out;
 }
 
-bool parsed(const ValidationResult& r) { return r.syntax_errors.empty(); }
+bool parsed(const ValidationResult& r) { return r.syntax_errors().empty(); }
 
 // Shallow forms must parse; deeper ones may be refused by the parser's bounds.
 bool ok(const ValidationResult& r, int depth) {
   if (depth <= 10) {
-    EXPECT_TRUE(parsed(r)) << depth << ": " << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_TRUE(parsed(r)) << depth << ": " << (r.errors().empty() ? "" : r.errors()[0]);
   }
   return parsed(r);
 }
@@ -40,82 +40,82 @@ TEST(SemanticDeep, DeepNestingAtAndBeyondTheBounds) {
       // Left-folded operator chains, stacked NOT, postfix chains.
       auto r = v.validate("UNWIND [1] AS x RETURN x" + repeat(" + x", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate("UNWIND [1] AS x RETURN " + repeat("NOT ", n) + "y");
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
+        EXPECT_EQ(r.errors().size(), 1u) << n;
       }
       r = v.validate("MATCH (n:Person) RETURN n" + repeat(".a", n));
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
+        EXPECT_EQ(r.errors().size(), 1u) << n;
       }  // n.a on Person
       r = v.validate("WITH [1] AS l RETURN l" + repeat("[0]", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       // Bracket nesting: lists, parentheses, comprehensions, CASE, subqueries.
       r = v.validate("RETURN " + repeat("[", n) + "x" + repeat("]", n));
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
+        EXPECT_EQ(r.errors().size(), 1u) << n;
       }
       r = v.validate("RETURN " + repeat("(", n) + "1" + repeat(")", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate("RETURN " + repeat("[x IN ", n) + "[1]" + repeat(" | x]", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate("RETURN " + repeat("CASE WHEN true THEN ", n) + "1" + repeat(" END", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate("RETURN " + repeat("size(", n) + "[]" + repeat(")", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate("MATCH (n:Person) RETURN " + repeat("COUNT { MATCH (n)-[:KNOWS]->(m:Person) RETURN ", n) +
                      "m" + repeat(" }", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate(repeat("CALL { ", n) + "MATCH (m:Movie) RETURN m" + repeat(" }", n) +
                      " RETURN m.titl");
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
+        EXPECT_EQ(r.errors().size(), 1u) << n;
       }
       r = v.validate("MATCH (n:Person) " + repeat("FOREACH (x IN [1] | ", n) + "SET n.age = x" +
                      repeat(")", n));
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate("MATCH (n:Person) RETURN " + repeat("[(n)-[:KNOWS]->(m:Person) | ", n) + "m.nme" +
                      repeat("]", n));
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
+        EXPECT_EQ(r.errors().size(), 1u) << n;
       }
       // FOREACH bodies that create what the next level sets.
       r = v.validate("MATCH (n:Person) " + repeat("FOREACH (x IN [1] | CREATE (m:Movie) ", n) +
                      "SET m.titl = x" + repeat(")", n) + " RETURN m");
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 2u) << n;  // m.titl inside, m after
+        EXPECT_EQ(r.errors().size(), 2u) << n;  // m.titl inside, m after
       }
       // Sub-queries whose branches each return what the next level reads.
       r = v.validate(repeat("CALL { MATCH (m:Movie) RETURN m UNION ", n) + "MATCH (m:Movie) RETURN m" +
                      repeat(" } RETURN m", n) + ".titl");
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), 1u) << n;
+        EXPECT_EQ(r.errors().size(), 1u) << n;
       }
       // A grouped ORDER BY key written as its item, at the depth bound.
       const std::string sum = "x" + repeat(" + x", n);
       r = v.validate("UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum);
       if (ok(r, n)) {
-        EXPECT_TRUE(r.is_valid) << n;
+        EXPECT_TRUE(r.is_valid()) << n;
       }
       r = v.validate("UNWIND [1] AS x RETURN " + sum + " AS s, count(*) AS c ORDER BY " + sum + " + 1");
       if (ok(r, n)) {
-        EXPECT_EQ(r.errors.size(), static_cast<std::size_t>(n) + 1) << n;  // x is not projected
+        EXPECT_EQ(r.errors().size(), static_cast<std::size_t>(n) + 1) << n;  // x is not projected
       }
     }
   });
@@ -151,7 +151,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     std::string keys;
     for (int i = 0; i < n; ++i) keys += (i ? ", v" : "v") + std::to_string(i) + " + 1";
     r = v.validate(q + "RETURN " + keys + ", collect(1) ORDER BY " + keys);
-    EXPECT_TRUE(r.is_valid) << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_TRUE(r.is_valid()) << (r.errors().empty() ? "" : r.errors()[0]);
 
     // Thousands of UNION branches in a sub-query, each from the enclosing scope.
     r = v.validate("MATCH (p:Person) CALL { WITH p RETURN p.name AS x" +
@@ -182,7 +182,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     r = v.validate("MATCH " + parts + " RETURN a0");
     EXPECT_TRUE(r.diagnostics.empty()) << r.diagnostics.size();
     r = v.validate("MATCH " + parts + ", (z:Person) RETURN a0");
-    EXPECT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings().size(), 1u);
 
     // Many UNION branches.
     r = v.validate("MATCH (n:Person) RETURN n" + repeat(" UNION MATCH (n:Person) RETURN n", n) +
@@ -193,6 +193,6 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     r = v.validate("MATCH (n:Person) SET n.age = 1" + repeat(", n.age = 1", n));
     EXPECT_TRUE(r.diagnostics.empty());
     r = v.validate("RETURN [1" + repeat(", x", n) + "]");
-    EXPECT_EQ(r.errors.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(r.errors().size(), static_cast<std::size_t>(n));
   });
 }
