@@ -4,6 +4,8 @@
 #include "bindings/py_results.h"
 
 #include <charconv>
+#include <cstring>
+#include <new>
 
 #include "text/escape.h"
 
@@ -12,10 +14,7 @@ namespace tovrel::py {
 namespace {
 
 using validator::MessageList;
-using validator::ValidationResult;
-
-// What a result object without findings reads as.
-const ValidationResult kNoFindings{};
+using Finding = HeldResult::Finding;
 
 // ---------------------------------------------------------------------------
 // Texts
@@ -27,7 +26,7 @@ void append_uint(std::string& out, std::uint32_t v) {
   out.append(buf, end);
 }
 
-void append_json_list(std::string& out, const ValidationResult& r, MessageList list) {
+void append_json_list(std::string& out, const HeldResult& r, MessageList list) {
   out += '[';
   bool first = true;
   r.for_each_message(list, [&](std::string_view m) {
@@ -39,7 +38,7 @@ void append_json_list(std::string& out, const ValidationResult& r, MessageList l
 }
 
 // Members in byte order of their keys; absent values are left out.
-void append_diagnostic_json(std::string& out, const ValidationDiagnostic& d) {
+void append_diagnostic_json(std::string& out, const Finding& d) {
   out += "{\"code\":";
   text::append_json_string(out, code_text(d.code));
   out += ",\"code_name\":";
@@ -65,11 +64,11 @@ void append_diagnostic_json(std::string& out, const ValidationDiagnostic& d) {
   out += '}';
 }
 
-std::string result_json(const ValidationResult& r) {
+std::string result_json(const HeldResult& r) {
   std::string out;
   // Every message appears twice (list and diagnostic); errors three times.
   std::size_t guess = 160 + (r.fixed_query ? r.fixed_query->size() : 0);
-  for (const ValidationDiagnostic& d : r.diagnostics)
+  for (const Finding& d : r.diagnostics)
     guess += (d.severity == Severity::Error ? 3 : 2) * (d.message.size() + 3) + 120;
   out.reserve(guess);
   out += "{\"diagnostics\":[";
@@ -95,7 +94,7 @@ std::string result_json(const ValidationResult& r) {
   return out;
 }
 
-std::string result_repr(const ValidationResult& r) {
+std::string result_repr(const HeldResult& r) {
   std::string out = r.is_valid() ? "ValidationResult(is_valid=true, errors="
                                  : "ValidationResult(is_valid=false, errors=";
   out += '[';
@@ -153,11 +152,11 @@ PyObject* diagnostic_dict(const PyValidationDiagnostic& d) {
 // ValidationResult members.
 
 // A new list of str: the messages of one list, in order.
-PyObject* message_list(const ValidationResult& r, MessageList which) {
+PyObject* message_list(const HeldResult& r, MessageList which) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(r.count(which))));
   if (!list) return nullptr;
   Py_ssize_t i = 0;
-  for (const ValidationDiagnostic& d : r.diagnostics) {
+  for (const Finding& d : r.diagnostics) {
     if (!r.lists(which, d)) continue;
     PyObject* s = to_py(d.message);
     if (!s) return nullptr;
@@ -199,7 +198,7 @@ PyObject* result_diagnostics(const PyValidationResult& self) {
 }
 
 PyObject* result_to_dict(const PyValidationResult& self) {
-  const ValidationResult& r = self.inner();
+  const HeldResult& r = self.inner();
   Ref out = Ref::steal(PyDict_New());
   if (!out) return nullptr;
   PyObject* o = out.get();
@@ -307,14 +306,14 @@ PyTypeObject* build_diagnostic_type() {
 
 }  // namespace
 
-PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const ValidationDiagnostic& d) {
+PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const Finding& d) {
   PyValidationDiagnostic out{tovrel::code_text(d.code), tovrel::code_name(d.code), severity_text(d.severity),
-                             d.message, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                             std::string(d.message), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                              std::nullopt};
   if (d.suggestion) {
-    out.suggestion_original = d.suggestion->original;
-    out.suggestion_replacement = d.suggestion->replacement;
-    out.suggestion_description = d.suggestion->description;
+    out.suggestion_original.emplace(d.suggestion->original);
+    out.suggestion_replacement.emplace(d.suggestion->replacement);
+    out.suggestion_description.emplace(d.suggestion->description);
   }
   if (d.position) {
     out.position_line = d.position->line;
@@ -326,18 +325,53 @@ PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const ValidationD
 ClassSpec validation_result_class{"ValidationResult", build_result_type};
 ClassSpec validation_diagnostic_class{"ValidationDiagnostic", build_diagnostic_type};
 
-const ValidationResult& PyValidationResult::inner() const noexcept {
-  return held ? *held : kNoFindings;
+const HeldResult& PyValidationResult::inner() const noexcept {
+  static const HeldResult no_findings;
+  return held ? *held : no_findings;
 }
 
-std::unique_ptr<const ValidationResult> hold(ValidationResult&& r) {
-  // A result without findings has no corrected query either.
+void HeldResult::Free::operator()(const HeldResult* p) const noexcept {
+  ::operator delete(const_cast<HeldResult*>(p));
+}
+
+HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
   if (r.diagnostics.empty()) return nullptr;
-  return std::make_unique<const ValidationResult>(std::move(r));
+  const std::size_t n = r.diagnostics.size();
+  std::size_t text = r.fixed_query ? r.fixed_query->size() : 0;
+  for (const ValidationDiagnostic& d : r.diagnostics) {
+    text += d.message.size();
+    if (d.suggestion)
+      text += d.suggestion->original.size() + d.suggestion->replacement.size() +
+              d.suggestion->description.size();
+  }
+  static_assert(sizeof(HeldResult) % alignof(Finding) == 0);
+  void* block = ::operator new(sizeof(HeldResult) + n * sizeof(Finding) + text);
+  HeldResult* h = new (block) HeldResult;
+  Ptr out(h);
+  Finding* findings = reinterpret_cast<Finding*>(h + 1);
+  char* at = reinterpret_cast<char*>(findings + n);
+  auto keep = [&](std::string_view s) {
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+    std::string_view kept(at, s.size());
+    at += s.size();
+    return kept;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const ValidationDiagnostic& d = r.diagnostics[i];
+    Finding* f = new (findings + i) Finding{d.code, d.severity, keep(d.message), std::nullopt, d.position};
+    if (d.suggestion)
+      f->suggestion = Suggestion{keep(d.suggestion->original), keep(d.suggestion->replacement),
+                                 keep(d.suggestion->description)};
+    h->errors_ += d.severity == Severity::Error;
+  }
+  if (r.fixed_query) h->fixed_query = keep(*r.fixed_query);
+  h->diagnostics = std::span<const Finding>(findings, n);
+  h->parse_failed_ = r.parse_failed();
+  return out;
 }
 
-PyObject* new_result_object(ValidationResult r) {
-  return create(validation_result_class, PyValidationResult{hold(std::move(r))});
+PyObject* new_result_object(validator::ValidationResult r) {
+  return create(validation_result_class, PyValidationResult{HeldResult::pack(r)});
 }
 
 PyValidationResult* result_of(PyObject* obj) noexcept {

@@ -93,7 +93,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // come first wait in `early` and are moved in once the job is over. The
   // objects are not reachable from Python (result objects are not tracked by
   // the collector, nor is the list yet) while the workers write into them.
-  using Held = std::unique_ptr<const ValidationResult>;
+  using Held = HeldResult::Ptr;
   std::vector<PyValidationResult*> slots(n);
   std::atomic<std::size_t> ready{0};
   std::mutex early_mutex;
@@ -110,7 +110,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
           for (std::size_t i = begin; i < end; ++i) {
             Held r;
             try {
-              r = hold(tovrel.validate(queries.items[i]));
+              r = HeldResult::pack(tovrel.validate(queries.items[i]));
             } catch (InternalFailure& f) {
               throw BatchFailure{std::move(f), current_thread_name()};
             }

@@ -21,6 +21,18 @@ enum class MessageList : std::uint8_t {
   Warnings,
 };
 
+// Whether a finding of `severity` stands in `list`, in a result whose query
+// did or did not parse. Every reading of a result's lists goes by this.
+constexpr bool in_message_list(MessageList list, Severity severity, bool parse_failed) noexcept {
+  switch (list) {
+    case MessageList::Errors: return severity == Severity::Error;
+    case MessageList::SyntaxErrors: return severity == Severity::Error && parse_failed;
+    case MessageList::SemanticErrors: return severity == Severity::Error && !parse_failed;
+    case MessageList::Warnings: return severity == Severity::Warning;
+  }
+  return false;
+}
+
 struct ValidationResult {
   // Every finding, errors and warnings interleaved in the order found; a
   // query that does not parse has exactly one, its E101.
@@ -34,13 +46,7 @@ struct ValidationResult {
   }
   // Whether the message of `d`, a finding of this result, stands in `list`.
   bool lists(MessageList list, const ValidationDiagnostic& d) const noexcept {
-    switch (list) {
-      case MessageList::Errors: return d.severity == Severity::Error;
-      case MessageList::SyntaxErrors: return d.severity == Severity::Error && parse_failed();
-      case MessageList::SemanticErrors: return d.severity == Severity::Error && !parse_failed();
-      case MessageList::Warnings: return d.severity == Severity::Warning;
-    }
-    return false;
+    return in_message_list(list, d.severity, parse_failed());
   }
   // Calls `f` with each message of `list`, in order.
   template <class F>
