@@ -19,8 +19,6 @@ namespace tovrel::py {
 
 namespace {
 
-using validator::ValidationResult;
-
 constexpr Signature kNew{"Tovrel", "__new__", {"schema"}, 1};
 constexpr Signature kValidate{"Tovrel", "validate", {"query"}, 1};
 constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
