@@ -362,11 +362,11 @@ HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
     if (d.suggestion)
       f->suggestion = Suggestion{keep(d.suggestion->original), keep(d.suggestion->replacement),
                                  keep(d.suggestion->description)};
-    h->errors_ += d.severity == Severity::Error;
   }
   if (r.fixed_query) h->fixed_query = keep(*r.fixed_query);
   h->diagnostics = std::span<const Finding>(findings, n);
   h->parse_failed_ = r.parse_failed();
+  h->errors_ = r.count(MessageList::Errors);
   return out;
 }
 
