@@ -92,14 +92,18 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // objects are not reachable from Python (result objects are not tracked by
   // the collector, nor is the list yet) while the workers write into them.
   using Held = HeldResult::Ptr;
-  std::vector<PyValidationResult*> slots(n);
+  PyObject* const out = list.get();
+  // The native value of result i, read from the list without a Python call.
+  auto slot = [out](std::size_t i) {
+    return result_of(PyList_GET_ITEM(out, static_cast<Py_ssize_t>(i)));
+  };
   std::atomic<std::size_t> ready{0};
   std::mutex early_mutex;
   std::vector<std::pair<std::size_t, Held>> early;
   bool made = true;
   PyThreadState* released = nullptr;
   std::exception_ptr failure;
-  // No Python object is touched by the workers but through `slots`: the texts
+  // No Python object is touched by the workers but through `slot`: the texts
   // are views into str objects that `queries` keeps alive.
   try {
     workers.parallel_for(
@@ -114,7 +118,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
             }
             if (!r) continue;
             if (i < ready.load(std::memory_order_acquire)) {
-              slots[i]->held = std::move(r);
+              slot(i)->held = std::move(r);
             } else {
               std::lock_guard lock(early_mutex);
               early.emplace_back(i, std::move(r));
@@ -131,7 +135,6 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
               made = false;  // the error stays set for this thread
               break;
             }
-            slots[i] = result_of(obj);
             PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
             if ((i + 1) % kStep == 0) ready.store(i + 1, std::memory_order_release);
           }
@@ -143,7 +146,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     failure = std::current_exception();
   }
   if (made && !failure)
-    for (auto& [i, r] : early) slots[i]->held = std::move(r);
+    for (auto& [i, r] : early) slot(i)->held = std::move(r);
   if (released) PyEval_RestoreThread(released);
 
   queries.clear();
