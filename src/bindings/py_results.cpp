@@ -337,19 +337,26 @@ void HeldResult::Free::operator()(const HeldResult* p) const noexcept {
 HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
   if (r.diagnostics.empty()) return nullptr;
   const std::size_t n = r.diagnostics.size();
+  std::size_t suggestions = 0;
   std::size_t text = r.fixed_query ? r.fixed_query->size() : 0;
   for (const ValidationDiagnostic& d : r.diagnostics) {
     text += d.message.size();
-    if (d.suggestion)
+    if (d.suggestion) {
+      ++suggestions;
       text += d.suggestion->original.size() + d.suggestion->replacement.size() +
               d.suggestion->description.size();
+    }
   }
+  // The header, the findings, the suggestions, then every text.
   static_assert(sizeof(HeldResult) % alignof(Finding) == 0);
-  void* block = ::operator new(sizeof(HeldResult) + n * sizeof(Finding) + text);
+  static_assert(sizeof(Finding) % alignof(Suggestion) == 0);
+  void* block = ::operator new(sizeof(HeldResult) + n * sizeof(Finding) +
+                               suggestions * sizeof(Suggestion) + text);
   HeldResult* h = new (block) HeldResult;
   Ptr out(h);
   Finding* findings = reinterpret_cast<Finding*>(h + 1);
-  char* at = reinterpret_cast<char*>(findings + n);
+  Suggestion* next_suggestion = reinterpret_cast<Suggestion*>(findings + n);
+  char* at = reinterpret_cast<char*>(next_suggestion + suggestions);
   auto keep = [&](std::string_view s) {
     if (!s.empty()) std::memcpy(at, s.data(), s.size());
     std::string_view kept(at, s.size());
@@ -358,10 +365,12 @@ HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
   };
   for (std::size_t i = 0; i < n; ++i) {
     const ValidationDiagnostic& d = r.diagnostics[i];
-    Finding* f = new (findings + i) Finding{d.code, d.severity, keep(d.message), std::nullopt, d.position};
+    const Suggestion* suggestion = nullptr;
     if (d.suggestion)
-      f->suggestion = Suggestion{keep(d.suggestion->original), keep(d.suggestion->replacement),
-                                 keep(d.suggestion->description)};
+      suggestion = new (next_suggestion++)
+          Suggestion{keep(d.suggestion->original), keep(d.suggestion->replacement),
+                     keep(d.suggestion->description)};
+    new (findings + i) Finding{keep(d.message), suggestion, d.position, d.code, d.severity};
   }
   if (r.fixed_query) h->fixed_query = keep(*r.fixed_query);
   h->diagnostics = std::span<const Finding>(findings, n);

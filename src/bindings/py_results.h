@@ -25,11 +25,11 @@ class HeldResult {
     std::string_view description;
   };
   struct Finding {
+    std::string_view message;
+    const Suggestion* suggestion;  // null without one; kept in the same block
+    std::optional<Position> position;
     DiagnosticCode code;
     Severity severity;
-    std::string_view message;
-    std::optional<Suggestion> suggestion;
-    std::optional<Position> position;
   };
   struct Free {
     void operator()(const HeldResult* p) const noexcept;
