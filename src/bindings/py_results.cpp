@@ -4,6 +4,8 @@
 #include "bindings/py_results.h"
 
 #include <charconv>
+#include <cstring>
+#include <new>
 
 #include "text/escape.h"
 
@@ -11,7 +13,8 @@ namespace tovrel::py {
 
 namespace {
 
-using validator::ValidationResult;
+using validator::MessageList;
+using Finding = HeldResult::Finding;
 
 // ---------------------------------------------------------------------------
 // Texts
@@ -23,20 +26,19 @@ void append_uint(std::string& out, std::uint32_t v) {
   out.append(buf, end);
 }
 
-template <class Range>
-void append_json_list(std::string& out, const Range& items) {
+void append_json_list(std::string& out, const HeldResult& r, MessageList list) {
   out += '[';
   bool first = true;
-  for (const auto& item : items) {
+  r.for_each_message(list, [&](std::string_view m) {
     if (!first) out += ',';
     first = false;
-    text::append_json_string(out, item);
-  }
+    text::append_json_string(out, m);
+  });
   out += ']';
 }
 
 // Members in byte order of their keys; absent values are left out.
-void append_diagnostic_json(std::string& out, const ValidationDiagnostic& d) {
+void append_diagnostic_json(std::string& out, const Finding& d) {
   out += "{\"code\":";
   text::append_json_string(out, code_text(d.code));
   out += ",\"code_name\":";
@@ -62,18 +64,12 @@ void append_diagnostic_json(std::string& out, const ValidationDiagnostic& d) {
   out += '}';
 }
 
-std::size_t text_bytes(const std::vector<std::string>& v) {
-  std::size_t n = 0;
-  for (const std::string& s : v) n += s.size() + 3;
-  return n;
-}
-
-std::string result_json(const ValidationResult& r) {
+std::string result_json(const HeldResult& r) {
   std::string out;
   // Every message appears twice (list and diagnostic); errors three times.
-  std::size_t guess = 160 + 2 * text_bytes(r.errors) + text_bytes(r.warnings) +
-                      (r.fixed_query ? r.fixed_query->size() : 0);
-  for (const ValidationDiagnostic& d : r.diagnostics) guess += d.message.size() + 120;
+  std::size_t guess = 160 + (r.fixed_query ? r.fixed_query->size() : 0);
+  for (const Finding& d : r.diagnostics)
+    guess += (d.severity == Severity::Error ? 3 : 2) * (d.message.size() + 3) + 120;
   out.reserve(guess);
   out += "{\"diagnostics\":[";
   for (std::size_t i = 0; i < r.diagnostics.size(); ++i) {
@@ -81,28 +77,34 @@ std::string result_json(const ValidationResult& r) {
     append_diagnostic_json(out, r.diagnostics[i]);
   }
   out += "],\"errors\":";
-  append_json_list(out, r.errors);
+  append_json_list(out, r, MessageList::Errors);
   out += ",\"fixed_query\":";
   if (r.fixed_query)
     text::append_json_string(out, *r.fixed_query);
   else
     out += "null";
-  out += r.is_valid ? ",\"is_valid\":true" : ",\"is_valid\":false";
+  out += r.is_valid() ? ",\"is_valid\":true" : ",\"is_valid\":false";
   out += ",\"semantic_errors\":";
-  append_json_list(out, r.semantic_errors);
+  append_json_list(out, r, MessageList::SemanticErrors);
   out += ",\"syntax_errors\":";
-  append_json_list(out, r.syntax_errors);
+  append_json_list(out, r, MessageList::SyntaxErrors);
   out += ",\"warnings\":";
-  append_json_list(out, r.warnings);
+  append_json_list(out, r, MessageList::Warnings);
   out += '}';
   return out;
 }
 
-std::string result_repr(const ValidationResult& r) {
-  std::string out = r.is_valid ? "ValidationResult(is_valid=true, errors="
-                               : "ValidationResult(is_valid=false, errors=";
-  text::append_debug_list(out, r.errors);
-  out += ')';
+std::string result_repr(const HeldResult& r) {
+  std::string out = r.is_valid() ? "ValidationResult(is_valid=true, errors="
+                                 : "ValidationResult(is_valid=false, errors=";
+  out += '[';
+  bool first = true;
+  r.for_each_message(MessageList::Errors, [&](std::string_view m) {
+    if (!first) out += ", ";
+    first = false;
+    text::append_debug_quoted(out, m);
+  });
+  out += "])";
   return out;
 }
 
@@ -149,21 +151,41 @@ PyObject* diagnostic_dict(const PyValidationDiagnostic& d) {
 
 // ValidationResult members.
 
-PyObject* result_is_valid(const PyValidationResult& self) { return to_py(self.inner.is_valid); }
-PyObject* result_errors(const PyValidationResult& self) { return to_py(self.inner.errors); }
+// A new list of str: the messages of one list, in order.
+PyObject* message_list(const HeldResult& r, MessageList which) {
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(r.count(which))));
+  if (!list) return nullptr;
+  Py_ssize_t i = 0;
+  for (const Finding& d : r.diagnostics) {
+    if (!r.lists(which, d)) continue;
+    PyObject* s = to_py(d.message);
+    if (!s) return nullptr;
+    PyList_SET_ITEM(list.get(), i++, s);
+  }
+  return list.release();
+}
+
+PyObject* result_is_valid(const PyValidationResult& self) {
+  return to_py(self.inner().is_valid());
+}
+PyObject* result_errors(const PyValidationResult& self) {
+  return message_list(self.inner(), MessageList::Errors);
+}
 PyObject* result_syntax_errors(const PyValidationResult& self) {
-  return to_py(self.inner.syntax_errors);
+  return message_list(self.inner(), MessageList::SyntaxErrors);
 }
 PyObject* result_semantic_errors(const PyValidationResult& self) {
-  return to_py(self.inner.semantic_errors);
+  return message_list(self.inner(), MessageList::SemanticErrors);
 }
-PyObject* result_warnings(const PyValidationResult& self) { return to_py(self.inner.warnings); }
+PyObject* result_warnings(const PyValidationResult& self) {
+  return message_list(self.inner(), MessageList::Warnings);
+}
 PyObject* result_fixed_query(const PyValidationResult& self) {
-  return to_py(self.inner.fixed_query);
+  return to_py(self.inner().fixed_query);
 }
 
 PyObject* result_diagnostics(const PyValidationResult& self) {
-  const auto& diags = self.inner.diagnostics;
+  const auto& diags = self.inner().diagnostics;
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(diags.size())));
   if (!list) return nullptr;
   for (std::size_t i = 0; i < diags.size(); ++i) {
@@ -176,14 +198,15 @@ PyObject* result_diagnostics(const PyValidationResult& self) {
 }
 
 PyObject* result_to_dict(const PyValidationResult& self) {
-  const ValidationResult& r = self.inner;
+  const HeldResult& r = self.inner();
   Ref out = Ref::steal(PyDict_New());
   if (!out) return nullptr;
   PyObject* o = out.get();
-  if (!set_item(o, "is_valid", to_py(r.is_valid)) || !set_item(o, "errors", to_py(r.errors)) ||
-      !set_item(o, "syntax_errors", to_py(r.syntax_errors)) ||
-      !set_item(o, "semantic_errors", to_py(r.semantic_errors)) ||
-      !set_item(o, "warnings", to_py(r.warnings)) ||
+  if (!set_item(o, "is_valid", to_py(r.is_valid())) ||
+      !set_item(o, "errors", message_list(r, MessageList::Errors)) ||
+      !set_item(o, "syntax_errors", message_list(r, MessageList::SyntaxErrors)) ||
+      !set_item(o, "semantic_errors", message_list(r, MessageList::SemanticErrors)) ||
+      !set_item(o, "warnings", message_list(r, MessageList::Warnings)) ||
       !set_item(o, "fixed_query", to_py(r.fixed_query)))
     return nullptr;
   Ref diags = Ref::steal(PyList_New(static_cast<Py_ssize_t>(r.diagnostics.size())));
@@ -197,10 +220,16 @@ PyObject* result_to_dict(const PyValidationResult& self) {
   return out.release();
 }
 
-PyObject* result_to_json(const PyValidationResult& self) { return to_py(result_json(self.inner)); }
-PyObject* result_repr_py(const PyValidationResult& self) { return to_py(result_repr(self.inner)); }
-bool result_bool(const PyValidationResult& self) { return self.inner.is_valid; }
-std::size_t result_len(const PyValidationResult& self) { return self.inner.errors.size(); }
+PyObject* result_to_json(const PyValidationResult& self) {
+  return to_py(result_json(self.inner()));
+}
+PyObject* result_repr_py(const PyValidationResult& self) {
+  return to_py(result_repr(self.inner()));
+}
+bool result_bool(const PyValidationResult& self) { return self.inner().is_valid(); }
+std::size_t result_len(const PyValidationResult& self) {
+  return self.inner().count(MessageList::Errors);
+}
 
 // ValidationDiagnostic members.
 
@@ -277,14 +306,14 @@ PyTypeObject* build_diagnostic_type() {
 
 }  // namespace
 
-PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const ValidationDiagnostic& d) {
+PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const Finding& d) {
   PyValidationDiagnostic out{tovrel::code_text(d.code), tovrel::code_name(d.code), severity_text(d.severity),
-                             d.message, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                             std::string(d.message), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                              std::nullopt};
   if (d.suggestion) {
-    out.suggestion_original = d.suggestion->original;
-    out.suggestion_replacement = d.suggestion->replacement;
-    out.suggestion_description = d.suggestion->description;
+    out.suggestion_original.emplace(d.suggestion->original);
+    out.suggestion_replacement.emplace(d.suggestion->replacement);
+    out.suggestion_description.emplace(d.suggestion->description);
   }
   if (d.position) {
     out.position_line = d.position->line;
@@ -296,12 +325,66 @@ PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const ValidationD
 ClassSpec validation_result_class{"ValidationResult", build_result_type};
 ClassSpec validation_diagnostic_class{"ValidationDiagnostic", build_diagnostic_type};
 
-PyObject* new_result_object(validator::ValidationResult r) {
-  return create(validation_result_class, PyValidationResult{std::move(r)});
+const HeldResult& PyValidationResult::inner() const noexcept {
+  static const HeldResult no_findings;
+  return held ? *held : no_findings;
 }
 
-validator::ValidationResult* result_of(PyObject* obj) noexcept {
-  return &value_of<PyValidationResult>(validation_result_class, obj)->inner;
+void HeldResult::Free::operator()(const HeldResult* p) const noexcept {
+  ::operator delete(const_cast<HeldResult*>(p));
+}
+
+HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
+  if (r.diagnostics.empty()) return nullptr;
+  const std::size_t n = r.diagnostics.size();
+  std::size_t suggestions = 0;
+  std::size_t text = r.fixed_query ? r.fixed_query->size() : 0;
+  for (const ValidationDiagnostic& d : r.diagnostics) {
+    text += d.message.size();
+    if (d.suggestion) {
+      ++suggestions;
+      text += d.suggestion->original.size() + d.suggestion->replacement.size() +
+              d.suggestion->description.size();
+    }
+  }
+  // The header, the findings, the suggestions, then every text.
+  static_assert(sizeof(HeldResult) % alignof(Finding) == 0);
+  static_assert(sizeof(Finding) % alignof(Suggestion) == 0);
+  void* block = ::operator new(sizeof(HeldResult) + n * sizeof(Finding) +
+                               suggestions * sizeof(Suggestion) + text);
+  HeldResult* h = new (block) HeldResult;
+  Ptr out(h);
+  Finding* findings = reinterpret_cast<Finding*>(h + 1);
+  Suggestion* next_suggestion = reinterpret_cast<Suggestion*>(findings + n);
+  char* at = reinterpret_cast<char*>(next_suggestion + suggestions);
+  auto keep = [&](std::string_view s) {
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+    std::string_view kept(at, s.size());
+    at += s.size();
+    return kept;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const ValidationDiagnostic& d = r.diagnostics[i];
+    const Suggestion* suggestion = nullptr;
+    if (d.suggestion)
+      suggestion = new (next_suggestion++)
+          Suggestion{keep(d.suggestion->original), keep(d.suggestion->replacement),
+                     keep(d.suggestion->description)};
+    new (findings + i) Finding{keep(d.message), suggestion, d.position, d.code, d.severity};
+  }
+  if (r.fixed_query) h->fixed_query = keep(*r.fixed_query);
+  h->diagnostics = std::span<const Finding>(findings, n);
+  h->parse_failed_ = r.parse_failed();
+  h->errors_ = r.count(MessageList::Errors);
+  return out;
+}
+
+PyObject* new_result_object(validator::ValidationResult r) {
+  return create(validation_result_class, PyValidationResult{HeldResult::pack(r)});
+}
+
+PyValidationResult* result_of(PyObject* obj) noexcept {
+  return value_of<PyValidationResult>(validation_result_class, obj);
 }
 
 }  // namespace tovrel::py

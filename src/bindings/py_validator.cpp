@@ -4,9 +4,8 @@
 
 #include "bindings/py_validator.h"
 
-#include <atomic>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,8 +16,6 @@
 namespace tovrel::py {
 
 namespace {
-
-using validator::ValidationResult;
 
 constexpr Signature kNew{"Tovrel", "__new__", {"schema"}, 1};
 constexpr Signature kValidate{"Tovrel", "validate", {"query"}, 1};
@@ -79,69 +76,36 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
   if (!list) return nullptr;
   // Out of the collector's sight until it is complete, so no other thread
-  // can reach the list (through gc.get_objects, say) while the workers write.
+  // can reach a list that still has empty places (through gc.get_objects,
+  // say).
   PyObject_GC_UnTrack(list.get());
 
-  // The workers validate while this thread, still holding the lock, makes
-  // the result objects in order and puts them in the list. It publishes how
-  // many exist in steps, through `ready`; a worker moves each result straight
-  // into its object when that object already exists, which is nearly always,
-  // as making an object is far quicker than validating a query. Results that
-  // come first wait in `early` and are moved in once the job is over. The
-  // objects are not reachable from Python (result objects are not tracked by
-  // the collector, nor is the list yet) while the workers write into them.
-  std::vector<ValidationResult*> slots(n);
-  std::atomic<std::size_t> ready{0};
-  std::mutex early_mutex;
-  std::vector<std::pair<std::size_t, ValidationResult>> early;
-  bool made = true;
-  PyThreadState* released = nullptr;
+  // Each worker packs the findings of its queries into their places; the
+  // objects are made once the job is over, so the lock is held only for as
+  // long as making them takes, not for as long as this thread is kept from
+  // running while the workers share the machine with it.
+  std::vector<HeldResult::Ptr> results(n);
   std::exception_ptr failure;
-  // No Python object is touched by the workers but through `slots`: the texts
-  // are views into str objects that `queries` keeps alive.
+  // No Python object is touched by the workers: the texts are views into
+  // str objects that `queries` keeps alive.
+  PyThreadState* released = PyEval_SaveThread();
   try {
     workers.parallel_for(
         n,
         [&](std::size_t begin, std::size_t end) {
           for (std::size_t i = begin; i < end; ++i) {
-            ValidationResult r;
             try {
-              r = tovrel.validate(queries.items[i]);
+              results[i] = HeldResult::pack(tovrel.validate(queries.items[i]));
             } catch (InternalFailure& f) {
               throw BatchFailure{std::move(f), current_thread_name()};
             }
-            if (i < ready.load(std::memory_order_acquire)) {
-              *slots[i] = std::move(r);
-            } else {
-              std::lock_guard lock(early_mutex);
-              early.emplace_back(i, std::move(r));
-            }
           }
         },
-        [&] {
-          // Publishing every object would bounce the counter's cache line
-          // between this thread and the workers once per query.
-          constexpr std::size_t kStep = 64;
-          for (std::size_t i = 0; i < n; ++i) {
-            PyObject* obj = new_result_object(ValidationResult{});
-            if (!obj) {
-              made = false;  // the error stays set for this thread
-              break;
-            }
-            slots[i] = result_of(obj);
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
-            if ((i + 1) % kStep == 0) ready.store(i + 1, std::memory_order_release);
-          }
-          if (made) ready.store(n, std::memory_order_release);
-          released = PyEval_SaveThread();
-        },
-        participants);
+        [] {}, participants);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (made && !failure)
-    for (auto& [i, r] : early) *slots[i] = std::move(r);
-  if (released) PyEval_RestoreThread(released);
+  PyEval_RestoreThread(released);
 
   queries.clear();
   if (failure) {
@@ -153,7 +117,11 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     }
     // anything else (std::bad_alloc among them) is mapped by the trap
   }
-  if (!made) return nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    PyObject* obj = create(validation_result_class, PyValidationResult{std::move(results[i])});
+    if (!obj) return nullptr;
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
+  }
   PyObject_GC_Track(list.get());
   return list.release();
 }

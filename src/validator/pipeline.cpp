@@ -17,12 +17,9 @@ ValidationResult Tovrel::validate(std::string_view query) const {
     parser::ParseErrorDetail& detail = parsed.error();
     std::optional<Position> position;
     if (detail.position) position = Position{detail.position->first, detail.position->second};
-    result.errors.push_back(detail.message);
-    result.syntax_errors.push_back(detail.message);
     result.diagnostics.push_back(ValidationDiagnostic{DiagnosticCode::ParseError, Severity::Error,
                                                       std::move(detail.message), std::nullopt,
                                                       position});
-    result.is_valid = false;
     return result;
   }
 
@@ -31,12 +28,8 @@ ValidationResult Tovrel::validate(std::string_view query) const {
   if (const auto* regular = std::get_if<ast::CypherQuery::Regular>(&parsed->node)) {
     checker.validate_regular_query(regular->query);
   }
-  result.semantic_errors = std::move(checker.errors);
-  result.errors = result.semantic_errors;
-  result.warnings = std::move(checker.warnings);
   result.diagnostics = std::move(checker.diagnostics);
-  result.is_valid = result.errors.empty();
-  if (!result.is_valid) result.fixed_query = build_fixed_query(query, result.diagnostics);
+  if (!result.is_valid()) result.fixed_query = build_fixed_query(query, result.diagnostics);
   return result;
 }
 

@@ -105,7 +105,7 @@ TEST(ExpressionDepth, TreesAtTheBoundValidateOnAWorkerStack) {
     tovrel::validator::Tovrel tovrel(schema);
     for (const DeepCase& c : deep_cases()) {
       auto result = tovrel.validate("MATCH (n:Person) WITH n, [1] AS x, [] AS list WHERE " + c.expr + " RETURN n");
-      EXPECT_TRUE(result.syntax_errors.empty()) << c.what;
+      EXPECT_TRUE(result.syntax_errors().empty()) << c.what;
     }
   });
 }

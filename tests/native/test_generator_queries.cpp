@@ -107,8 +107,8 @@ TEST(GeneratedQueries, ValidateWithoutErrors) {
         const std::string q = g.generate(kind).value();
         const auto result = validator.validate(q);
         std::string errors;
-        for (const auto& e : result.errors) errors += "\n  " + e;
-        ASSERT_TRUE(result.errors.empty()) << shape.name << ": " << q << errors;
+        for (const auto& e : result.errors()) errors += "\n  " + e;
+        ASSERT_TRUE(result.errors().empty()) << shape.name << ": " << q << errors;
       }
     }
   }

@@ -37,9 +37,11 @@ tovrel::Schema corpus_schema() {
 
 // Everything a result holds, as one comparable text.
 std::string dump(const ValidationResult& r) {
-  std::string out = r.is_valid ? "valid\n" : "invalid\n";
-  for (const auto* list : {&r.errors, &r.syntax_errors, &r.semantic_errors, &r.warnings}) {
-    for (const std::string& s : *list) out += s + "\n";
+  std::string out = r.is_valid() ? "valid\n" : "invalid\n";
+  using tovrel::validator::MessageList;
+  for (MessageList list : {MessageList::Errors, MessageList::SyntaxErrors,
+                           MessageList::SemanticErrors, MessageList::Warnings}) {
+    for (const std::string& s : r.messages(list)) out += s + "\n";
     out += "--\n";
   }
   for (const auto& d : r.diagnostics) {

@@ -25,11 +25,11 @@ std::string repeat(std::string_view s, int n) {
   return out;
 }
 
-bool parsed(const ValidationResult& r) { return r.syntax_errors.empty(); }
+bool parsed(const ValidationResult& r) { return r.syntax_errors().empty(); }
 
 // True when the query was refused with a syntax error holding `message`.
 bool refused_with(const ValidationResult& r, std::string_view message) {
-  return !r.syntax_errors.empty() && r.syntax_errors[0].find(message) != std::string::npos;
+  return !r.syntax_errors().empty() && r.syntax_errors()[0].find(message) != std::string::npos;
 }
 
 // A query holding one form nested `n` levels deep, and the number of errors
@@ -77,8 +77,8 @@ TEST(SemanticDeep, ExpressionChainsValidateAtTheBoundAndStopOneLevelPast) {
   on_worker_stack([&] {
     for (const DeepForm& f : forms) {
       auto r = v.validate(f.make(k));
-      ASSERT_TRUE(parsed(r)) << f.what << ": " << r.syntax_errors[0].substr(0, 300);
-      EXPECT_EQ(r.errors.size(), f.errors(k)) << f.what;
+      ASSERT_TRUE(parsed(r)) << f.what << ": " << r.syntax_errors()[0].substr(0, 300);
+      EXPECT_EQ(r.errors().size(), f.errors(k)) << f.what;
       r = v.validate(f.make(k + 1));
       EXPECT_TRUE(refused_with(r, tovrel::builder::detail::kTooDeepMessage)) << f.what;
     }
@@ -152,7 +152,7 @@ TEST(SemanticDeep, BracketNestingValidatesAtTheBoundAndStopsOneLevelPast) {
       }
       EXPECT_GE(lo * kMostRulesPerLevel, rule_bound) << f.what << " stops at " << lo << " levels";
       auto r = v.validate(f.make(lo));
-      EXPECT_EQ(r.errors.size(), f.errors(lo)) << f.what;
+      EXPECT_EQ(r.errors().size(), f.errors(lo)) << f.what;
       r = v.validate(f.make(lo + 1));
       EXPECT_TRUE(refused_with(r, tovrel::parser::kDepthLimitMessage)) << f.what << " at " << lo + 1;
     }
@@ -189,7 +189,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     std::string keys;
     for (int i = 0; i < n; ++i) keys += (i ? ", v" : "v") + std::to_string(i) + " + 1";
     r = v.validate(q + "RETURN " + keys + ", collect(1) ORDER BY " + keys);
-    EXPECT_TRUE(r.is_valid) << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_TRUE(r.is_valid()) << (r.errors().empty() ? "" : r.errors()[0]);
 
     // Thousands of UNION branches in a sub-query, each from the enclosing scope.
     r = v.validate("MATCH (p:Person) CALL { WITH p RETURN p.name AS x" +
@@ -220,7 +220,7 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     r = v.validate("MATCH " + parts + " RETURN a0");
     EXPECT_TRUE(r.diagnostics.empty()) << r.diagnostics.size();
     r = v.validate("MATCH " + parts + ", (z:Person) RETURN a0");
-    EXPECT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings().size(), 1u);
 
     // Many UNION branches.
     r = v.validate("MATCH (n:Person) RETURN n" + repeat(" UNION MATCH (n:Person) RETURN n", n) +
@@ -231,6 +231,6 @@ TEST(SemanticDeep, ThousandsOfClausesAndVariables) {
     r = v.validate("MATCH (n:Person) SET n.age = 1" + repeat(", n.age = 1", n));
     EXPECT_TRUE(r.diagnostics.empty());
     r = v.validate("RETURN [1" + repeat(", x", n) + "]");
-    EXPECT_EQ(r.errors.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(r.errors().size(), static_cast<std::size_t>(n));
   });
 }

@@ -48,11 +48,11 @@ inline Findings findings(const ValidationResult& r) {
     }
     (d.severity == tovrel::Severity::Error ? errors : warnings).push_back(d.message);
   }
-  EXPECT_EQ(r.errors, errors);
-  EXPECT_EQ(r.warnings, warnings);
-  EXPECT_EQ(r.is_valid, r.errors.empty());
-  if (r.syntax_errors.empty()) {
-    EXPECT_EQ(r.semantic_errors, r.errors);
+  EXPECT_EQ(r.errors(), errors);
+  EXPECT_EQ(r.warnings(), warnings);
+  EXPECT_EQ(r.is_valid(), r.errors().empty());
+  if (r.syntax_errors().empty()) {
+    EXPECT_EQ(r.semantic_errors(), r.errors());
   }
   return out;
 }
@@ -67,7 +67,7 @@ struct Case {
 inline void expect_corrected(const Tovrel& v, const ValidationResult& r, const std::string& query) {
   if (!r.fixed_query) return;
   const ValidationResult again = v.validate(*r.fixed_query);
-  EXPECT_TRUE(again.syntax_errors.empty()) << query << "\n -> " << *r.fixed_query;
+  EXPECT_TRUE(again.syntax_errors().empty()) << query << "\n -> " << *r.fixed_query;
   for (const auto& fixed : r.diagnostics) {
     if (fixed.severity != tovrel::Severity::Error) continue;
     for (const auto& d : again.diagnostics) {

@@ -114,14 +114,14 @@ TEST(SchemaIndex, CopiedAndMovedValidatorsKeepTheirSchema) {
   s.nodes["Person"] = {"name"};
   const char* query = "MATCH (p:Persn) RETURN p.nme";
   Tovrel original(s);
-  const auto expected = original.validate(query).errors;
+  const auto expected = original.validate(query).errors();
   ASSERT_EQ(expected.size(), 1u);
   Tovrel copy = original;
   Tovrel moved = std::move(original);
   Tovrel assigned(Schema{});
   assigned = moved;
   for (const Tovrel* v : {&copy, &moved, &assigned, &original}) {
-    EXPECT_EQ(v->validate(query).errors, expected);
+    EXPECT_EQ(v->validate(query).errors(), expected);
     EXPECT_EQ(v->schema(), s);
   }
 }

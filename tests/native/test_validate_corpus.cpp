@@ -15,10 +15,10 @@ TEST(ValidateCorpus, ValidQueriesParseAndReportConsistently) {
   for (const std::string& q : entries) {
     for (const Tovrel* v : {&movies, &empty}) {
       ValidationResult r = v->validate(q);
-      EXPECT_TRUE(r.syntax_errors.empty()) << q << "\n" << (r.errors.empty() ? "" : r.errors[0]);
+      EXPECT_TRUE(r.syntax_errors().empty()) << q << "\n" << (r.errors().empty() ? "" : r.errors()[0]);
       findings(r);  // the lists agree with the diagnostics
       if (r.fixed_query) {
-        EXPECT_FALSE(r.is_valid) << q;
+        EXPECT_FALSE(r.is_valid()) << q;
         for (const auto& d : r.diagnostics) {
           if (d.severity == tovrel::Severity::Error) {
             EXPECT_TRUE(d.suggestion) << q;
@@ -51,7 +51,7 @@ TEST(ValidateCorpus, SyntaxErrorsKeepTheGrammarsRenderingAndPosition) {
     ASSERT_TRUE(d.position) << b.query;
     EXPECT_EQ(d.position->line, line) << b.query;
     EXPECT_EQ(d.position->column, column) << b.query;
-    EXPECT_EQ(r.errors, r.syntax_errors);
+    EXPECT_EQ(r.errors(), r.syntax_errors());
     EXPECT_FALSE(r.fixed_query);
   }
 }

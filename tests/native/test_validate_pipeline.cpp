@@ -32,12 +32,12 @@ TEST(ValidatePipeline, SyntaxErrorsBecomeOneLocatedDiagnostic) {
     EXPECT_NE(d.message.find("--> " + std::to_string(c.line) + ":" + std::to_string(c.column)),
               std::string::npos)
         << d.message;
-    EXPECT_EQ(r.errors, std::vector<std::string>{d.message});
-    EXPECT_EQ(r.syntax_errors, std::vector<std::string>{d.message});
-    EXPECT_TRUE(r.semantic_errors.empty());
-    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.errors(), std::vector<std::string>{d.message});
+    EXPECT_EQ(r.syntax_errors(), std::vector<std::string>{d.message});
+    EXPECT_TRUE(r.semantic_errors().empty());
+    EXPECT_TRUE(r.warnings().empty());
     EXPECT_FALSE(r.fixed_query);
-    EXPECT_FALSE(r.is_valid);
+    EXPECT_FALSE(r.is_valid());
   }
 }
 
@@ -50,8 +50,8 @@ TEST(ValidatePipeline, TreeBuildingFailuresHaveNoPosition) {
   EXPECT_EQ(r.diagnostics[0].code, DiagnosticCode::ParseError);
   EXPECT_FALSE(r.diagnostics[0].position);
   EXPECT_EQ(r.diagnostics[0].message.rfind("Parse error: ", 0), 0u) << r.diagnostics[0].message;
-  EXPECT_EQ(r.syntax_errors, r.errors);
-  EXPECT_FALSE(r.is_valid);
+  EXPECT_EQ(r.syntax_errors(), r.errors());
+  EXPECT_FALSE(r.is_valid());
 }
 
 TEST(ValidatePipeline, ResultAssemblyAndCorrectedQuery) {
@@ -152,17 +152,17 @@ TEST(ValidatePipeline, ThousandsOfMisspeltNamesAreAllCorrected) {
   query += " RETURN n.nam";
   fixed += " RETURN n.name";
   const ValidationResult r = Tovrel(movie_schema()).validate(query);
-  ASSERT_FALSE(r.errors.empty());
+  ASSERT_FALSE(r.errors().empty());
   EXPECT_EQ(r.fixed_query, fixed);
 }
 
 TEST(ValidatePipeline, ResultFieldsForAValidQuery) {
   ValidationResult r = Tovrel(movie_schema()).validate("MATCH (p:Person) RETURN p.name");
-  EXPECT_TRUE(r.is_valid);
-  EXPECT_TRUE(r.errors.empty());
-  EXPECT_TRUE(r.syntax_errors.empty());
-  EXPECT_TRUE(r.semantic_errors.empty());
-  EXPECT_TRUE(r.warnings.empty());
+  EXPECT_TRUE(r.is_valid());
+  EXPECT_TRUE(r.errors().empty());
+  EXPECT_TRUE(r.syntax_errors().empty());
+  EXPECT_TRUE(r.semantic_errors().empty());
+  EXPECT_TRUE(r.warnings().empty());
   EXPECT_TRUE(r.diagnostics.empty());
   EXPECT_FALSE(r.fixed_query);
 }
@@ -171,7 +171,7 @@ TEST(ValidatePipeline, ValidatorKeepsItsOwnSchemaCopy) {
   Schema s = movie_schema();
   Tovrel v(s);
   s.nodes.clear();
-  EXPECT_TRUE(v.validate("MATCH (p:Person) RETURN p").is_valid);
+  EXPECT_TRUE(v.validate("MATCH (p:Person) RETURN p").is_valid());
   EXPECT_EQ(v.schema(), movie_schema());
 }
 

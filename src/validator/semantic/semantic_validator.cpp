@@ -17,15 +17,13 @@ using ast::UpdatingClause;
 
 void SemanticValidator::push_error(DiagnosticCode code, std::string message,
                                    std::optional<Suggestion>&& suggestion) {
-  // The lists end up in the result, which batches hold by the thousand:
-  // they grow only as findings come.
-  errors.push_back(message);
+  // The list ends up in the result, which batches hold by the thousand: it
+  // grows only as findings come.
   diagnostics.push_back(
       ValidationDiagnostic{code, Severity::Error, std::move(message), std::move(suggestion), std::nullopt});
 }
 
 void SemanticValidator::push_warning(DiagnosticCode code, std::string message) {
-  warnings.push_back(message);
   diagnostics.push_back(
       ValidationDiagnostic{code, Severity::Warning, std::move(message), std::nullopt, std::nullopt});
 }

@@ -32,10 +32,7 @@ class SemanticValidator {
   // branch after it on an empty one.
   void validate_regular_query(const ast::RegularQuery& query);
 
-  // Findings, in the order the checks ran. `diagnostics` interleaves both
-  // kinds; the message lists agree with it in content and order.
-  std::vector<std::string> errors;
-  std::vector<std::string> warnings;
+  // Findings, errors and warnings interleaved in the order the checks ran.
   std::vector<ValidationDiagnostic> diagnostics;
 
   const Scope& scope() const { return scope_; }
