@@ -64,7 +64,8 @@ class Compiled {
     return t;
   }
 
-  bool next_in(const ByteSet& set) const {
+  // Inline at every use: a call costs more than the test.
+  [[gnu::always_inline]] bool next_in(const ByteSet& set) const {
     return m.pos_ < m.n_ && set.has(static_cast<unsigned char>(m.s_[m.pos_]));
   }
 
