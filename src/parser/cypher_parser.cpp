@@ -84,25 +84,21 @@ bool match_generated(peg::Engine& engine, Rule start) {
 Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max() - 1)
     return make_grammar_error(text.substr(0, 0), 0, {}, {}, kLengthLimitMessage);
-  const peg::Program& g = grammar();
-  std::uint32_t noted = 0;
-  {
-    // First pass without the bookkeeping of attempted rules: most texts parse.
-    peg::Engine engine(g, text, limits_for(text.size()), false);
-    if (peg::Compiled<kGrammar, false>(engine).run(start)) return RuleTree(text, engine.take_nodes());
-    if (engine.stopped() != peg::Stop::None) {
-      std::string_view why =
-          engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;
-      return make_grammar_error(text, engine.stop_offset(), {}, {}, why);
-    }
-    noted = engine.furthest_noted();
+  // First pass without the bookkeeping of attempted rules: most texts parse.
+  peg::Engine engine(grammar(), text, limits_for(text.size()), false);
+  if (peg::Compiled<kGrammar, false>(engine).run(start)) return RuleTree(text, engine.take_nodes());
+  if (engine.stopped() != peg::Stop::None) {
+    std::string_view why = engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;
+    return make_grammar_error(text, engine.stop_offset(), {}, {}, why);
   }
+  const std::uint32_t noted = engine.furthest_noted();
   // The text fails: match it again, recording the attempts for the error.
   // They are noted only at the furthest offset, which is no earlier than
   // where the first pass noted one; before that, expressions that cannot
-  // begin with the next byte are skipped as in the first pass.
+  // begin with the next byte are skipped as in the first pass. The same
+  // engine serves, with the tables and buffers the first pass set up.
   static_assert(peg::lookaheads_invoke_no_noted_rule(kGrammar));
-  peg::Engine engine(g, text, limits_for(text.size()), true);
+  engine.restart(true);
   engine.note_from(noted);
   if (peg::Compiled<kGrammar, true>(engine).run(start)) return RuleTree(text, engine.take_nodes());
   if (engine.stopped() != peg::Stop::None) {

@@ -18,7 +18,7 @@ namespace tovrel::parser::peg {
 template <const Program& G, bool Record>
 class Compiled {
  public:
-  // `engine` must have been constructed with record == Record.
+  // `engine` must be recording (Engine::recording()) exactly when Record.
   explicit Compiled(Engine& engine) : m(engine) {}
 
   bool run(Rule start) {

@@ -54,6 +54,12 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
     parse_ = 0;
     std::memset(offsets_.get(), 0, offsets * sizeof(AtOffset));
   }
+  begin();
+  outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
+  live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
+}
+
+void Engine::begin() {
   // Entries of earlier parses are told apart by their number; when the
   // count wraps, the table is cleared once.
   if (++parse_ == 0) {
@@ -65,8 +71,25 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   kept_.clear();
   copies_.clear();
   kept_rules_.clear();
-  outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
-  live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
+}
+
+void Engine::restart(bool record) {
+  pos_ = 0;
+  atomic_ = false;
+  record_ = record;
+  mode_ = Mode::None;
+  stop_ = Stop::None;
+  stop_offset_ = attempt_ = furthest_ = quiet_below_ = depth_ = noted_ = 0;
+  work_ = 0;
+  positive_.clear();
+  negative_.clear();
+  if (record) {
+    positive_.reserve(32);
+    negative_.reserve(8);
+  }
+  nodes_.truncate(0);
+  atomic_valid_ = 0;
+  begin();
 }
 
 namespace {

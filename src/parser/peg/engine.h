@@ -93,6 +93,11 @@ class Engine {
   // The bytes of the largest table this thread keeps for its next parse.
   static std::size_t largest_spare_table();
 
+  // Forgets everything the last parse did (its nodes, outcomes, attempts,
+  // work and stop), to parse the same text again with or without recording,
+  // keeping the tables it set up.
+  void restart(bool record);
+
   // Matches `start` at offset `from` (normally 0) by interpreting the table;
   // true when it matched. (Compiled runs the same grammar as generated code.)
   bool run(Rule start, std::uint32_t from = 0);
@@ -251,6 +256,7 @@ class Engine {
     nodes_.truncate(n);
   }
   void rescue(std::uint32_t n);
+  void begin();  // a new parse number, and no outcome kept
   // The sequence of word set `ws` of `g` inside an atomic rule (see WordSet).
   [[gnu::always_inline]] bool match_word(const Program& g, const WordSet& ws) {
     const char* const s = s_;
