@@ -178,10 +178,8 @@ bool Engine::stop(Stop why) {
   return false;
 }
 
-void Engine::record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
-                    std::size_t noted_neg) {
-  noted_ = std::max(noted_, at + 1);
-  if (at < attempt_) return;
+void Engine::note(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
+                  std::size_t noted_neg) {
   if (at == attempt_) {
     // A single attempt recorded inside this rule at the same offset stands for it;
     // several give way to the rule itself.

@@ -303,8 +303,16 @@ class Engine {
   }
   void skip_slow();
   bool stop(Stop why);
-  void record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
-              std::size_t noted_neg);
+  // Notes an attempt of `rule` at `at` in `list`; noted_pos and noted_neg
+  // are the sizes of the lists when the rule was invoked at the attempt
+  // offset. Most attempts lie before it and change nothing but noted_.
+  [[gnu::always_inline]] void record(std::vector<Rule>& list, Rule rule, std::uint32_t at,
+                                     std::size_t noted_pos, std::size_t noted_neg) {
+    noted_ = std::max(noted_, at + 1);
+    if (at >= attempt_) note(list, rule, at, noted_pos, noted_neg);
+  }
+  void note(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
+            std::size_t noted_neg);
   // Work for `bytes` scanned inside an atomic rule.
   void scanned(std::uint32_t bytes) { work_ += bytes; }
 
