@@ -115,6 +115,8 @@ class Engine {
   std::uint32_t attempt_offset() const { return attempt_; }
   const std::vector<Rule>& positive() const { return positive_; }
   const std::vector<Rule>& negative() const { return negative_; }
+  std::vector<Rule> take_positive() { return std::move(positive_); }
+  std::vector<Rule> take_negative() { return std::move(negative_); }
   Stop stopped() const { return stop_; }
   std::uint32_t stop_offset() const { return stop_offset_; }
   std::uint64_t work() const { return work_; }
