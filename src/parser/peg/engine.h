@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,14 @@ class NodeBuffer {
   void append(const RuleNode* from, std::uint32_t count, std::uint32_t shift) {
     if (buf_.size() - size_ < count) grow(count);
     RuleNode* to = buf_.data() + size_;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      to[i] = from[i];
-      to[i].next += shift;
+    if (shift == 0) {
+      // Nodes that come back to where they were made: a plain copy.
+      std::memcpy(static_cast<void*>(to), from, std::size_t{count} * sizeof(RuleNode));
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        to[i] = from[i];
+        to[i].next += shift;
+      }
     }
     size_ += count;
   }
