@@ -1,4 +1,5 @@
 // The texts of a syntax error: the message and the six-line rendering.
+#include <algorithm>
 #include <string>
 
 #include "parser/cypher_parser.h"
@@ -38,6 +39,7 @@ std::string GrammarError::display() const {
   const std::string l = std::to_string(line);
   const std::string pad(l.size(), ' ');
   std::string underline;
+  underline.reserve(std::min<std::size_t>(column, line_text.size() + 1) + 3);
   const char* s = line_text.data();
   const auto n = static_cast<std::uint32_t>(line_text.size());
   std::uint32_t i = 0;

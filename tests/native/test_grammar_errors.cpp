@@ -1,6 +1,9 @@
 // Syntax errors: position, shown line, message and the six-line rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "test_grammar_util.h"
 
 namespace tovrel::parser {
@@ -127,6 +130,41 @@ TEST(GrammarErrors, ShownLineIsTheLineOfTheError) {
   EXPECT_EQ(r.error().column, 24u);
   EXPECT_EQ(r.error().line_text, "WHERE n.x = 1 RETURN n n");
   EXPECT_EQ(r.error().offset, 33u);
+}
+
+TEST(GrammarErrors, BuiltFromTextAndLists) {
+  struct Built {
+    const char* text;
+    std::uint32_t offset, line, column;
+    const char* line_text;
+  };
+  const Built cases[] = {
+      // Runs of ASCII longer than eight bytes around characters of two to four bytes.
+      {"RETURN 'abcdefgh\xC3\xA9ijklmnop\xF0\x9F\x98\x80qrstuvwxyz' x", 41, 1, 38,
+       "RETURN 'abcdefgh\xC3\xA9ijklmnop\xF0\x9F\x98\x80qrstuvwxyz' x"},
+      // A byte that starts no well-formed character counts as one.
+      {"abcdefgh\xFF\x80\xC3ijklmnop", 19, 1, 20, "abcdefgh\xFF\x80\xC3ijklmnop"},
+      // A sequence cut short by the error offset counts byte by byte.
+      {"abcdefghij\xE6\x97\xA5", 12, 1, 13, "abcdefghij\xE6\x97\xA5"},
+      // A carriage return alone breaks no line and is dropped from the shown line.
+      {"MATCH (n)\rWHERE x\r\nRETURN n\n", 12, 1, 13, "MATCH (n)WHERE x"},
+      {"a\nbcdefghijkl\r\nmnopq\r\n", 16, 3, 2, "mnopq"},
+      // At a line break every break of the line is marked.
+      {"ab\rcd\r\n", 6, 1, 7, "ab\xE2\x90\x8D" "cd\xE2\x90\x8D\xE2\x90\x8A"},
+      {"ab\ncd", 99, 2, 3, "cd"},
+  };
+  for (const Built& c : cases) {
+    const GrammarError e = make_grammar_error(c.text, c.offset, {}, {}, {});
+    EXPECT_EQ(e.offset, std::min<std::uint32_t>(c.offset, std::strlen(c.text))) << c.text;
+    EXPECT_EQ(e.line, c.line) << c.text;
+    EXPECT_EQ(e.column, c.column) << c.text;
+    EXPECT_EQ(e.line_text, c.line_text) << c.text;
+  }
+  const GrammarError e = make_grammar_error(
+      "x", 0, {Rule::atom, Rule::EOI, Rule::keyword, Rule::atom, Rule::EOI, Rule::cypher},
+      {Rule::variable, Rule::variable}, {});
+  EXPECT_EQ(e.expected, (std::vector<Rule>{Rule::EOI, Rule::cypher, Rule::atom, Rule::keyword}));
+  EXPECT_EQ(e.unexpected, (std::vector<Rule>{Rule::variable}));
 }
 
 }  // namespace

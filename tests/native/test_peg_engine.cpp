@@ -242,6 +242,23 @@ void expect_same_noted_from_first_pass(std::string_view text) {
     EXPECT_EQ(e.positive(), everything.positive()) << text << (generated ? " generated" : "");
     EXPECT_EQ(e.negative(), everything.negative()) << text << (generated ? " generated" : "");
   }
+  // Restarted, an engine keeps nothing of its last parse: the first pass's
+  // engine records the same, and so does the recording engine run again.
+  const std::uint32_t noted = first.furthest_noted();
+  first.restart(true);
+  first.note_from(noted);
+  ASSERT_FALSE(match_generated(first, Rule::cypher)) << text;
+  ASSERT_EQ(first.stopped(), peg::Stop::None) << text;
+  EXPECT_EQ(first.attempt_offset(), everything.attempt_offset()) << text << " restarted";
+  EXPECT_EQ(first.positive(), everything.positive()) << text << " restarted";
+  EXPECT_EQ(first.negative(), everything.negative()) << text << " restarted";
+  const std::vector<Rule> positive = everything.positive(), negative = everything.negative();
+  const std::uint64_t work = everything.work();
+  everything.restart(true);
+  ASSERT_FALSE(everything.run(Rule::cypher)) << text;
+  EXPECT_EQ(everything.positive(), positive) << text << " run again";
+  EXPECT_EQ(everything.negative(), negative) << text << " run again";
+  EXPECT_EQ(everything.work(), work) << text << " run again";
 }
 
 TEST(PegCompiled, RecordingFromTheFurthestNotedFailureAgrees) {

@@ -18,7 +18,7 @@ namespace tovrel::parser::peg {
 template <const Program& G, bool Record>
 class Compiled {
  public:
-  // `engine` must have been constructed with record == Record.
+  // `engine` must be recording (Engine::recording()) exactly when Record.
   explicit Compiled(Engine& engine) : m(engine) {}
 
   bool run(Rule start) {
@@ -64,7 +64,8 @@ class Compiled {
     return t;
   }
 
-  bool next_in(const ByteSet& set) const {
+  // Inline at every use: a call costs more than the test.
+  [[gnu::always_inline]] bool next_in(const ByteSet& set) const {
     return m.pos_ < m.n_ && set.has(static_cast<unsigned char>(m.s_[m.pos_]));
   }
 
@@ -104,7 +105,7 @@ class Compiled {
     constexpr Rule rule = static_cast<Rule>(R);
     constexpr RuleKind kind = rule_kind(rule);
     constexpr std::uint16_t root = G.rule_expr[R];
-    if constexpr (!Record && !A && G.chained[R]) {
+    if constexpr (!A && G.chained[R]) {
       if (m.stop_ == Stop::None && m.mode_ == Engine::Mode::None && chain_fits<R>()) return link<R>();
     }
     if (m.stop_ != Stop::None) return false;
@@ -140,10 +141,10 @@ class Compiled {
     return ok;
   }
 
-  // Chains (Program::chain), without recording and outside lookaheads and
-  // atomic rules. Each link is matched as matched() would, except that the
-  // limits are checked once for the links from the one invoked to the last,
-  // and again after items before a link's head (which may skip or invoke
+  // Chains (Program::chain), outside lookaheads and atomic rules, recording
+  // or not. Each link is matched as matched() would, except that the limits
+  // are checked once for the links from the one invoked to the last, and
+  // again after items before a link's head (which may skip or invoke
   // rules): where their invocations fit, none of them can stop the parse.
 
   // The index, in the sequence of chain rule r, of the item invoking the next.
@@ -175,6 +176,13 @@ class Compiled {
   [[gnu::always_inline]] bool link() {
     const std::uint32_t at = m.pos_;
     const std::uint32_t index = m.nodes_.size();
+    std::size_t noted_pos = 0, noted_neg = 0;
+    if constexpr (Record) {
+      if (at == m.attempt_) {
+        noted_pos = m.positive_.size();
+        noted_neg = m.negative_.size();
+      }
+    }
     ++m.work_;
     m.nodes_.push(RuleNode{static_cast<Rule>(R), at, at, 0});
     ++m.depth_;
@@ -182,7 +190,13 @@ class Compiled {
     --m.depth_;
     close(ok, at, index, true);
     if (m.stop_ != Stop::None) return false;
-    if (!ok && at > m.furthest_) m.furthest_ = at;  // a failure is noted
+    if (!ok) {  // a failure is noted
+      if constexpr (Record) {
+        m.record(m.positive_, static_cast<Rule>(R), at, noted_pos, noted_neg);
+      } else if (at > m.furthest_) {
+        m.furthest_ = at;
+      }
+    }
     return ok;
   }
 
@@ -200,7 +214,9 @@ class Compiled {
       if constexpr (G.chained[next]) {
         static constexpr StartInfo start = G.start[kid];
         if constexpr (!start.nullable) {
-          if (!next_in(start.first)) return false;
+          // As attempt() would: while recording, only below the offset
+          // from which attempts are noted.
+          if (!next_in(start.first) && (!Record || m.pos_ < m.quiet_below_)) return false;
         }
         bool ok;
         // Items before the head that invoke rules may have stopped the

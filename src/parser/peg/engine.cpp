@@ -54,6 +54,12 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
     parse_ = 0;
     std::memset(offsets_.get(), 0, offsets * sizeof(AtOffset));
   }
+  begin();
+  outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
+  live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
+}
+
+void Engine::begin() {
   // Entries of earlier parses are told apart by their number; when the
   // count wraps, the table is cleared once.
   if (++parse_ == 0) {
@@ -65,8 +71,25 @@ Engine::Engine(const Program& grammar, std::string_view text, Limits limits, boo
   kept_.clear();
   copies_.clear();
   kept_rules_.clear();
-  outcomes_.reserve(16 + std::min<std::size_t>(text.size() / 8, std::size_t{1} << 14));
-  live_.reserve(16 + std::min<std::size_t>(text.size() / 16, std::size_t{1} << 12));
+}
+
+void Engine::restart(bool record) {
+  pos_ = 0;
+  atomic_ = false;
+  record_ = record;
+  mode_ = Mode::None;
+  stop_ = Stop::None;
+  stop_offset_ = attempt_ = furthest_ = quiet_below_ = depth_ = noted_ = 0;
+  work_ = 0;
+  positive_.clear();
+  negative_.clear();
+  if (record) {
+    positive_.reserve(32);
+    negative_.reserve(8);
+  }
+  nodes_.truncate(0);
+  atomic_valid_ = 0;
+  begin();
 }
 
 namespace {
@@ -155,10 +178,8 @@ bool Engine::stop(Stop why) {
   return false;
 }
 
-void Engine::record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
-                    std::size_t noted_neg) {
-  noted_ = std::max(noted_, at + 1);
-  if (at < attempt_) return;
+void Engine::note(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
+                  std::size_t noted_neg) {
   if (at == attempt_) {
     // A single attempt recorded inside this rule at the same offset stands for it;
     // several give way to the rule itself.

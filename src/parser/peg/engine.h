@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,14 @@ class NodeBuffer {
   void append(const RuleNode* from, std::uint32_t count, std::uint32_t shift) {
     if (buf_.size() - size_ < count) grow(count);
     RuleNode* to = buf_.data() + size_;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      to[i] = from[i];
-      to[i].next += shift;
+    if (shift == 0) {
+      // Nodes that come back to where they were made: a plain copy.
+      std::memcpy(static_cast<void*>(to), from, std::size_t{count} * sizeof(RuleNode));
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        to[i] = from[i];
+        to[i].next += shift;
+      }
     }
     size_ += count;
   }
@@ -93,6 +99,11 @@ class Engine {
   // The bytes of the largest table this thread keeps for its next parse.
   static std::size_t largest_spare_table();
 
+  // Forgets everything the last parse did (its nodes, outcomes, attempts,
+  // work and stop), to parse the same text again with or without recording,
+  // keeping the tables it set up.
+  void restart(bool record);
+
   // Matches `start` at offset `from` (normally 0) by interpreting the table;
   // true when it matched. (Compiled runs the same grammar as generated code.)
   bool run(Rule start, std::uint32_t from = 0);
@@ -110,6 +121,8 @@ class Engine {
   std::uint32_t attempt_offset() const { return attempt_; }
   const std::vector<Rule>& positive() const { return positive_; }
   const std::vector<Rule>& negative() const { return negative_; }
+  std::vector<Rule> take_positive() { return std::move(positive_); }
+  std::vector<Rule> take_negative() { return std::move(negative_); }
   Stop stopped() const { return stop_; }
   std::uint32_t stop_offset() const { return stop_offset_; }
   std::uint64_t work() const { return work_; }
@@ -251,6 +264,7 @@ class Engine {
     nodes_.truncate(n);
   }
   void rescue(std::uint32_t n);
+  void begin();  // a new parse number, and no outcome kept
   // The sequence of word set `ws` of `g` inside an atomic rule (see WordSet).
   [[gnu::always_inline]] bool match_word(const Program& g, const WordSet& ws) {
     const char* const s = s_;
@@ -297,8 +311,16 @@ class Engine {
   }
   void skip_slow();
   bool stop(Stop why);
-  void record(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
-              std::size_t noted_neg);
+  // Notes an attempt of `rule` at `at` in `list`; noted_pos and noted_neg
+  // are the sizes of the lists when the rule was invoked at the attempt
+  // offset. Most attempts lie before it and change nothing but noted_.
+  [[gnu::always_inline]] void record(std::vector<Rule>& list, Rule rule, std::uint32_t at,
+                                     std::size_t noted_pos, std::size_t noted_neg) {
+    noted_ = std::max(noted_, at + 1);
+    if (at >= attempt_) note(list, rule, at, noted_pos, noted_neg);
+  }
+  void note(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
+            std::size_t noted_neg);
   // Work for `bytes` scanned inside an atomic rule.
   void scanned(std::uint32_t bytes) { work_ += bytes; }
 

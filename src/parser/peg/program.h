@@ -56,7 +56,7 @@ struct CharClass {
 struct ByteSet {
   std::uint64_t w[4] = {0, 0, 0, 0};
   constexpr void add(unsigned c) { w[c >> 6] |= std::uint64_t{1} << (c & 63); }
-  constexpr bool has(unsigned char c) const { return ((w[c >> 6] >> (c & 63)) & 1) != 0; }
+  [[gnu::always_inline]] constexpr bool has(unsigned char c) const { return ((w[c >> 6] >> (c & 63)) & 1) != 0; }
   constexpr bool merge(const ByteSet& o) {
     bool changed = false;
     for (int k = 0; k < 4; ++k) {
