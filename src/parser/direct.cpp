@@ -208,10 +208,10 @@ class Reader {
     return upper(peek()) == first && keyword(key);
   }
   // A name: a word that is not reserved, written into `out` (empty).
-  bool name(std::string& out) {
+  bool name(ast::Text& out) {
     const Word w = word();
     if (w.text.empty() || is_reserved(w)) return false;
-    out.append(w.text);
+    out.assign(w.text);
     take(w);
     return true;
   }
@@ -243,17 +243,17 @@ class Reader {
 
   bool single_query(ast::SingleQuery& out);
   bool updating_clause(std::uint64_t first, ast::UpdatingClause& out);
-  bool set_items(std::vector<ast::SetItem>& items);
-  bool label_list(std::vector<ast::Name>& out);
-  bool property_keys(std::vector<ast::Name>& out);
+  bool set_items(ast::List<ast::SetItem>& items);
+  bool label_list(ast::List<ast::Name>& out);
+  bool property_keys(ast::List<ast::Name>& out);
   bool match_clause(ast::ReadingClause& out);
   // An optional WHERE and its condition.
   bool where(std::optional<Expr>& out);
   bool unwind_clause(ast::ReadingClause& out);
   bool with_clause(ast::WithClause& out);
   bool return_clause(ast::ReturnClause& out);
-  bool return_body(bool& all, std::vector<ast::ReturnItem>& items,
-                   std::optional<std::vector<ast::SortItem>>& order_by, std::optional<Expr>& skip,
+  bool return_body(bool& all, ast::List<ast::ReturnItem>& items,
+                   std::optional<ast::List<ast::SortItem>>& order_by, std::optional<Expr>& skip,
                    std::optional<Expr>& limit);
 
   bool pattern(ast::Pattern& out);
@@ -262,12 +262,12 @@ class Reader {
   bool node_pattern(ast::NodePattern& out);
   bool relationship(ast::RelationshipPattern& out);
   // A name where one may stand: false only for a reserved word.
-  bool optional_name(std::optional<std::string>& out);
+  bool optional_name(std::optional<ast::Text>& out);
   // Properties where they may stand.
   bool optional_properties(std::optional<ast::MapOrParam>& out);
   bool properties(ast::MapOrParam& out);
   bool integer_text(std::string_view& out);
-  bool parameter_name(std::string& out);
+  bool parameter_name(ast::Text& out);
 
   // Levels of the binary operators, loosest first.
   enum : unsigned { kOr = 1, kXor, kAnd, kNot, kComparison, kAddSub, kMulDiv, kMod, kPow };
@@ -289,7 +289,7 @@ class Reader {
   bool word_atom(Expr& out);
   bool call(std::string_view name, std::size_t open, Expr& out);
   bool case_expression(Expr& out);
-  bool filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate);
+  bool filter(ast::Text& variable, Expr& list, std::optional<Box<Expr>>& predicate);
   bool list_comprehension(Expr& out);
   bool quantifier(std::uint64_t word_key, Expr& out);
   bool map(ast::ExprMap& out);
@@ -316,9 +316,9 @@ bool Reader::query(ast::CypherQuery& out) {
 // then updating clauses, then WITH; the last part ends with an optional
 // RETURN instead.
 bool Reader::single_query(ast::SingleQuery& out) {
-  std::vector<ast::ReadingClause> reading;
-  std::vector<ast::UpdatingClause> updating;
-  std::vector<ast::MultiPartQuery::Part> parts;
+  ast::List<ast::ReadingClause> reading;
+  ast::List<ast::UpdatingClause> updating;
+  ast::List<ast::MultiPartQuery::Part> parts;
   std::optional<ast::ReturnClause> returned;
   bool any = false;
   for (;;) {
@@ -390,9 +390,9 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
     }
   }
   if (first == kREMOVE) {
-    std::vector<ast::RemoveItem>& items = out.node.emplace<ast::UpdatingClause::Remove>().items;
+    ast::List<ast::RemoveItem>& items = out.node.emplace<ast::UpdatingClause::Remove>().items;
     do {
-      std::string variable;
+      ast::Text variable;
       if (!name(variable)) return false;
       if (peek() == ':') {
         ast::RemoveItem::Labels labels{std::move(variable), {}};
@@ -417,9 +417,9 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
   return true;
 }
 
-bool Reader::set_items(std::vector<ast::SetItem>& items) {
+bool Reader::set_items(ast::List<ast::SetItem>& items) {
   do {
-    std::string variable;
+    ast::Text variable;
     if (!name(variable)) return false;
     const char c = peek();
     if (c == '.') {
@@ -448,7 +448,7 @@ bool Reader::set_items(std::vector<ast::SetItem>& items) {
 }
 
 // At ":": one label or more.
-bool Reader::label_list(std::vector<ast::Name>& out) {
+bool Reader::label_list(ast::List<ast::Name>& out) {
   while (eat(':')) {
     if (!name(out.emplace_back())) return false;
   }
@@ -456,7 +456,7 @@ bool Reader::label_list(std::vector<ast::Name>& out) {
 }
 
 // At ".": the keys of a property path.
-bool Reader::property_keys(std::vector<ast::Name>& out) {
+bool Reader::property_keys(ast::List<ast::Name>& out) {
   if (peek() != '.') return false;
   while (peek() == '.') {
     ++p_;
@@ -499,8 +499,8 @@ bool Reader::return_clause(ast::ReturnClause& out) {
   return true;
 }
 
-bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
-                         std::optional<std::vector<ast::SortItem>>& order_by,
+bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
+                         std::optional<ast::List<ast::SortItem>>& order_by,
                          std::optional<Expr>& skip, std::optional<Expr>& limit) {
   if (eat('*')) {
     all = true;
@@ -517,7 +517,7 @@ bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
   if (w.key == kORDER) {
     take(w);
     if (!keyword(kBY)) return false;
-    std::vector<ast::SortItem>& keys = order_by.emplace();
+    ast::List<ast::SortItem>& keys = order_by.emplace();
     do {
       ast::SortItem& key = keys.emplace_back();
       if (!expression(key.expression)) return false;
@@ -620,7 +620,7 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
   return true;
 }
 
-bool Reader::optional_name(std::optional<std::string>& out) {
+bool Reader::optional_name(std::optional<ast::Text>& out) {
   const Word w = word();
   if (w.text.empty()) return true;
   if (is_reserved(w)) return false;
@@ -653,7 +653,7 @@ bool Reader::integer_text(std::string_view& out) {
 }
 
 // At "$": the parameter's name or number.
-bool Reader::parameter_name(std::string& out) {
+bool Reader::parameter_name(ast::Text& out) {
   if (peek() != '$') return false;
   const std::size_t b = ++p_;
   std::size_t e = b;
@@ -858,7 +858,7 @@ bool Reader::atom(Expr& out) {
       const std::size_t open = p_;
       const unsigned depth = depth_;
       ++p_;
-      std::vector<Expr>& items = out.node.emplace<Expr::List>().items;
+      ast::List<Expr>& items = out.node.emplace<Expr::List>().items;
       if (eat(']')) return true;
       bool listed = true;
       do {
@@ -1003,7 +1003,7 @@ bool Reader::case_expression(Expr& out) {
 
 // `variable IN list [WHERE predicate]`, the filter of comprehensions and
 // quantifiers.
-bool Reader::filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
+bool Reader::filter(ast::Text& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
   bool found;
   return name(variable) && keyword(kIN) && expression(list) && optional_keyword("WHERE", kWHERE, found) &&
          (!found || expression(predicate.emplace().emplace()));
@@ -1024,7 +1024,7 @@ bool Reader::list_comprehension(Expr& out) {
 // After "ALL(", "ANY(", "NONE(" or "SINGLE(".
 bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
   if (++depth_ > kMaxDepth) return false;
-  std::string variable;
+  ast::Text variable;
   Expr list;
   std::optional<Box<Expr>> predicate;
   if (!filter(variable, list, predicate) || !eat(')')) return false;
@@ -1058,7 +1058,7 @@ bool Reader::call(std::string_view name, std::size_t open, Expr& out) {
 bool Reader::map(ast::ExprMap& out) {
   if (++depth_ > kMaxDepth) return false;
   ++p_;  // "{"
-  std::vector<ast::MapEntry> entries;
+  ast::List<ast::MapEntry> entries;
   if (!eat('}')) {
     do {
       ast::MapEntry& entry = entries.emplace_back();

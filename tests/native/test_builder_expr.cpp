@@ -28,7 +28,7 @@ using tovrel::testing::TreeDump;
 std::string dump_expr(const std::string& text) {
   auto q = tovrel::parser::parse("RETURN " + text);
   if (!q.ok()) return "error: " + q.error().message;
-  const auto& regular = std::get<CypherQuery::Regular>(q->node).query;
+  const auto& regular = std::get<CypherQuery::Regular>(q->tree().node).query;
   const auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(regular.first.node).query;
   const auto& items = std::get<tovrel::ast::ReturnItems::Items>(part.return_clause->items.node).items;
   return TreeDump::of(items.at(0).expression);
@@ -212,7 +212,7 @@ TEST(ExpressionBuilder, Literals) {
   auto q = tovrel::parser::parse("RETURN {b: 2, a: 1, c: {d: 'x'}}");
   ASSERT_TRUE(q.ok());
   const auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(
-      std::get<CypherQuery::Regular>(q->node).query.first.node).query;
+      std::get<CypherQuery::Regular>(q->tree().node).query.first.node).query;
   const Expr& e = std::get<tovrel::ast::ReturnItems::Items>(part.return_clause->items.node).items[0].expression;
   const auto& m = e.as<Expr::Map>().entries;
   ASSERT_EQ(m.size(), 3u);

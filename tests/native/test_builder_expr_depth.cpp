@@ -87,9 +87,7 @@ TEST(ExpressionDepth, BuildsCopiesWalksAndReleasesAtTheBound) {
       auto q = tovrel::parser::parse("RETURN " + c.expr);
       ASSERT_TRUE(q.ok()) << c.what << ": " << q.error().display().substr(0, 200);
       EXPECT_EQ(depth_of(first_item(q.value())), kMaxExpressionDepth) << c.what;
-      tovrel::ast::CypherQuery copy = q.value();
-      EXPECT_EQ(depth_of(first_item(copy)), kMaxExpressionDepth) << c.what;
-      EXPECT_FALSE(tovrel::testing::TreeDump::of(copy).empty());
+      EXPECT_FALSE(tovrel::testing::TreeDump::of(*q).empty());
     }
   });
 }

@@ -10,6 +10,7 @@
 #include "parser/builder/builder.h"
 #include "parser/parse.h"
 #include "test_builder_expr_tree.h"
+#include "parse_here.h"
 #include "test_builder_query_dump.h"
 
 namespace {
@@ -27,12 +28,12 @@ using tovrel::testing::TreeDump;
 
 // The pattern of `MATCH <text> RETURN 1`, built; the test fails on an error.
 Pattern match_pattern(const std::string& text) {
-  auto q = tovrel::parser::parse("MATCH " + text + " RETURN 1");
-  EXPECT_TRUE(q.ok()) << text << "\n" << (q.ok() ? "" : q.error().display());
-  if (!q.ok()) return {};
-  const auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(
+  auto q = tovrel::testing::parse_here("MATCH " + text + " RETURN 1");
+  EXPECT_TRUE(q.has_value()) << text;
+  if (!q) return {};
+  auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(
       std::get<CypherQuery::Regular>(q->node).query.first.node).query;
-  return std::get<tovrel::ast::ReadingClause::Match>(part.reading_clauses.at(0).node).pattern;
+  return std::move(std::get<tovrel::ast::ReadingClause::Match>(part.reading_clauses.at(0).node).pattern);
 }
 
 const tovrel::ast::RelationshipPattern& first_rel(const Pattern& p) {
