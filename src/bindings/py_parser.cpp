@@ -70,7 +70,7 @@ void collect_reading(const ReadingClause& c, Sinks s) {
     collect_pattern(match->pattern, s);
     if (match->where_clause) collect_expr(*match->where_clause, s);
   } else if (const auto* sub = std::get_if<ReadingClause::CallSubquery>(&c.node)) {
-    collect_regular_query(sub->query, s);
+    collect_regular_query(*sub->query, s);
   }
   // UNWIND and procedure calls contribute nothing.
 }

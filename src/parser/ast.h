@@ -515,7 +515,7 @@ struct ReadingClause {
     List<Expr> arguments;
     List<YieldItem> yield_items;
   };
-  struct CallSubquery { RegularQuery query; };
+  struct CallSubquery { Box<RegularQuery> query; };  // boxed: the other kinds are far smaller
   std::variant<Match, Unwind, Call, CallSubquery> node;
 };
 

@@ -321,7 +321,7 @@ class TreeDump {
             close();
           } else {
             open("call-subquery ");
-            regular(n.query);
+            regular(*n.query);
             close();
           }
         },
