@@ -36,8 +36,6 @@ using ast::Box;
 using ast::Expr;
 using ast::ExprKind;
 
-// Longer texts are left to the grammar.
-constexpr std::size_t kMaxText = std::size_t{1} << 16;
 // Nested expressions (brackets, lists, maps, call arguments) the reader
 // follows; deeper ones are left to the grammar and its own limit.
 constexpr unsigned kMaxDepth = 32;
@@ -1074,7 +1072,7 @@ bool Reader::map(ast::ExprMap& out) {
 }  // namespace
 
 std::optional<ast::CypherQuery> parse_direct(std::string_view text) {
-  if (text.size() > kMaxText) return std::nullopt;
+  if (text.size() > kMaxDirectText) return std::nullopt;
   std::optional<ast::CypherQuery> out(std::in_place);
   if (!Reader(text).query(*out)) out.reset();
   return out;

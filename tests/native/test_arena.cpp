@@ -2,12 +2,15 @@
 // growth in place, copied texts, and the scope that building needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
 
 #include "parser/arena.h"
+#include "parser/direct.h"
 #include "parser/parse.h"
+#include "test_builder_query_dump.h"
 
 namespace tovrel::ast {
 namespace {
@@ -84,6 +87,26 @@ TEST(Arena, TextsFromStringsAreCopiedAndViewsAreNot) {
   s.assign(s.size(), '#');
   EXPECT_EQ(copied, "a name longer than any small-string buffer");
   EXPECT_EQ(viewed.data(), s.data());
+}
+
+TEST(Arena, TreesViewTheirOwnCopyOfTheText) {
+  // One text the direct reader takes and one too long for it, which the
+  // grammar reads before the copy is made.
+  std::string long_text = "MATCH (p:Person) WHERE p.name IN [";
+  while (long_text.size() <= parser::kMaxDirectText) long_text += "'a longer name', ";
+  long_text += "'x'] RETURN p.name AS `the name`";
+  for (std::string text : {std::string("MATCH (p:Person) RETURN p.name AS `the name`"), long_text}) {
+    auto q = parser::parse(text);
+    ASSERT_TRUE(q.ok()) << text.size();
+    EXPECT_EQ(q->text(), text);
+    const std::string before = testing::TreeDump::of(*q);
+    EXPECT_NE(before.find("the name"), std::string::npos);
+    std::fill(text.begin(), text.end(), '#');
+    EXPECT_EQ(testing::TreeDump::of(*q), before) << text.size();
+    auto detailed = parser::parse_with_detail(long_text);
+    ASSERT_TRUE(detailed.ok());
+    EXPECT_NE(detailed->text().data(), long_text.data());
+  }
 }
 
 TEST(Arena, ParsedQueriesOwnTheirTextAndArena) {
