@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tovrel::ast {
 
@@ -9,7 +10,16 @@ namespace {
 
 thread_local Arena* t_current = nullptr;
 
-constexpr std::size_t kHeader = (sizeof(void*) + alignof(std::max_align_t) - 1) &
+// The first block of the last arena released on this thread, for the next.
+struct SpareBlock {
+  void* block = nullptr;
+  ~SpareBlock() { std::free(block); }
+};
+thread_local SpareBlock t_spare;
+
+// A block's header (its link and size), rounded up so that what follows is
+// aligned for anything.
+constexpr std::size_t kHeader = (2 * sizeof(std::size_t) + alignof(std::max_align_t) - 1) &
                                 ~(alignof(std::max_align_t) - 1);
 
 [[noreturn]] void out_of_memory() { throw std::bad_alloc(); }
@@ -17,6 +27,7 @@ constexpr std::size_t kHeader = (sizeof(void*) + alignof(std::max_align_t) - 1) 
 }  // namespace
 
 void* Arena::allocate_slow(std::size_t bytes, std::size_t align) {
+  static_assert(sizeof(Block) <= kHeader);
   const std::size_t need = bytes + align;  // room to align inside a fresh block
   if (need > next_block_ / 4) {
     // A block of its own, kept behind the current one so that the current
@@ -24,6 +35,7 @@ void* Arena::allocate_slow(std::size_t bytes, std::size_t align) {
     const std::size_t size = kHeader + need;
     auto* block = static_cast<Block*>(std::malloc(size));
     if (block == nullptr) out_of_memory();
+    block->size = size;
     reserved_ += size;
     if (head_ == nullptr) {
       block->next = nullptr;
@@ -37,8 +49,14 @@ void* Arena::allocate_slow(std::size_t bytes, std::size_t align) {
     return reinterpret_cast<void*>(p);
   }
   const std::size_t size = next_block_;
-  auto* block = static_cast<Block*>(std::malloc(size));
-  if (block == nullptr) out_of_memory();
+  Block* block;
+  if (size == kArenaFirstBlockBytes && t_spare.block != nullptr) {
+    block = static_cast<Block*>(std::exchange(t_spare.block, nullptr));
+  } else {
+    block = static_cast<Block*>(std::malloc(size));
+    if (block == nullptr) out_of_memory();
+  }
+  block->size = size;
   reserved_ += size;
   block->next = head_;
   head_ = block;
@@ -55,7 +73,11 @@ void Arena::release() noexcept {
   Block* b = head_;
   while (b != nullptr) {
     Block* next = b->next;
-    std::free(b);
+    if (b->size == kArenaFirstBlockBytes && t_spare.block == nullptr) {
+      t_spare.block = b;
+    } else {
+      std::free(b);
+    }
     b = next;
   }
   head_ = nullptr;

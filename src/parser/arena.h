@@ -26,7 +26,9 @@ namespace tovrel::ast {
 
 // Blocks start at kArenaFirstBlockBytes and double up to kArenaMaxBlockBytes;
 // a single request larger than a quarter of the next block gets a block of
-// its own, sized to fit, so no request wastes more than that quarter.
+// its own, sized to fit, so no request wastes more than that quarter. Each
+// thread keeps one first block between arenas, so an arena whose contents fit
+// in it takes nothing from the heap.
 inline constexpr std::size_t kArenaFirstBlockBytes = std::size_t{4} << 10;
 inline constexpr std::size_t kArenaMaxBlockBytes = std::size_t{64} << 10;
 
@@ -86,12 +88,13 @@ class Arena {
     return {p, text.size()};
   }
 
-  // The bytes taken from the heap for blocks, headers included.
+  // The bytes of the blocks it holds, headers included.
   std::size_t bytes_reserved() const noexcept { return reserved_; }
 
  private:
   struct Block {
     Block* next;
+    std::size_t size;  // bytes, header included
   };
   void* allocate_slow(std::size_t bytes, std::size_t align);
   void release() noexcept;
