@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     // The semantic walk alone, over one parsed tree.
     auto tree = tovrel::parser::parse_with_detail(q);
     if (!tree) return 1;
-    const auto& query = std::get<tovrel::ast::CypherQuery::Regular>(tree->node).query;
+    const auto& query = std::get<tovrel::ast::CypherQuery::Regular>(tree->tree().node).query;
     double walk_ns = ns_per_op(iterations, [&](int) {
       tovrel::validator::SemanticValidator checker(validator.index());
       checker.validate_regular_query(query);

@@ -15,9 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto plain = tovrel::parser::parse(text);
   // Both entry points must agree on whether the text is a query.
   if (detailed.ok() != plain.ok()) __builtin_trap();
-  if (plain.ok()) {
-    tovrel::ast::CypherQuery copy = plain.value();  // deep copy and destroy
-    (void)copy;
-  }
+  // Both hold a copy of the text that their trees view.
+  if (plain.ok() && plain->text() != text) __builtin_trap();
   return 0;
 }

@@ -70,13 +70,13 @@ void collect_reading(const ReadingClause& c, Sinks s) {
     collect_pattern(match->pattern, s);
     if (match->where_clause) collect_expr(*match->where_clause, s);
   } else if (const auto* sub = std::get_if<ReadingClause::CallSubquery>(&c.node)) {
-    collect_regular_query(sub->query, s);
+    collect_regular_query(*sub->query, s);
   }
   // UNWIND and procedure calls contribute nothing.
 }
 
-void collect_clauses(const std::vector<ReadingClause>& reading,
-                     const std::vector<UpdatingClause>& updating, Sinks s) {
+void collect_clauses(const ast::List<ReadingClause>& reading,
+                     const ast::List<UpdatingClause>& updating, Sinks s) {
   for (const auto& c : reading) collect_reading(c, s);
   for (const auto& c : updating) collect_updating(c, s);
 }
@@ -198,7 +198,7 @@ PyObject* parse_query(Args& args) {
     return create(query_info_class, std::move(info));
   }
   info.is_valid = true;
-  if (const auto* regular = std::get_if<CypherQuery::Regular>(&parsed->node)) {
+  if (const auto* regular = std::get_if<CypherQuery::Regular>(&parsed->tree().node)) {
     NameSet labels, types, keys;
     collect_regular_query(regular->query, Sinks{&labels, &types, &keys});
     info.labels_used = to_list(labels);

@@ -1,21 +1,21 @@
 #pragma once
 // The typed syntax tree: CypherQuery at the root, Expr at the leaves.
 //
-// Every node owns its children; there is no sharing, no back reference and no
-// reference into the query text. Texts are owned copies of the query's
-// characters exactly as written. The labels, relationship types and property
-// keys written in the query are `Name`s, which also hold where the name stands
-// in the text, so that a correction can rewrite exactly that place.
+// A tree lives in the arena of the parse that built it (arena.h): its boxes,
+// lists and copied texts are taken from that arena and all of them go at once
+// with it, so no node is ever destroyed on its own and no release walks the
+// tree. Every node owns its children; there is no sharing and no back
+// reference. Texts (`Text`) are the query's characters exactly as written,
+// viewed in the text the parse keeps in its arena. The labels, relationship
+// types and property keys written in the query are `Name`s, which also hold
+// where the name stands in the text, so that a correction can rewrite exactly
+// that place.
 //
 // Enumerations are a struct holding a std::variant named `node` whose
 // alternatives are nested structs in the declared order, so `node.index()` is
 // the variant's ordinal.
 //
-// Recursive children are held by `Box<T>`, an owning pointer with deep copy.
-// Expression boxes are copied and released without recursion along chains of
-// operators and postfix lookups (`a + b + ... + z`, `n.a.b.c...`), so a long
-// chain cannot exhaust the stack; nesting through brackets recurses, bounded by
-// the grammar's nesting limit.
+// Trees move and are never copied.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "parser/arena.h"
 #include "parser/source_range.h"
 
 namespace tovrel::ast {
@@ -37,7 +38,7 @@ namespace tovrel::ast {
 // together by hand rather than read from a text has an empty range, and so
 // has a map key written more than once (see ExprMap).
 struct Name {
-  std::string text;
+  Text text;
   SourceRange range;
 };
 
@@ -45,69 +46,6 @@ struct Expr;
 struct PatternElement;
 struct ExistsSubquery;
 struct RegularQuery;
-
-template <class T>
-struct BoxOps;
-
-// An exclusively owned child with deep copy. A box built by the builders is
-// never empty; only a moved-from box is.
-template <class T>
-class Box {
- public:
-  Box() = default;
-  Box(T&& value) : p_(std::make_unique<T>(std::move(value))) {}
-  Box(const T& value) : p_(std::make_unique<T>(value)) {}
-  Box(const Box& other) : p_(other.p_ ? BoxOps<T>::clone(*other.p_) : nullptr) {}
-  Box(Box&& other) noexcept = default;
-  Box& operator=(const Box& other) {
-    if (this != &other) {
-      Box copy(other);
-      swap(copy);
-    }
-    return *this;
-  }
-  Box& operator=(Box&& other) noexcept {
-    Box old(std::move(*this));
-    p_ = std::move(other.p_);
-    return *this;
-  }
-  ~Box() {
-    if (p_) BoxOps<T>::release(p_);
-  }
-
-  // Replaces the value by one made from `args` and returns it.
-  template <class... A>
-  T& emplace(A&&... args) {
-    Box old(std::move(*this));
-    p_ = std::make_unique<T>(std::forward<A>(args)...);
-    return *p_;
-  }
-
-  T& operator*() const { return *p_; }
-  T* operator->() const { return p_.get(); }
-  T* get() const { return p_.get(); }
-  explicit operator bool() const { return p_ != nullptr; }
-  void swap(Box& other) noexcept { p_.swap(other.p_); }
-
- private:
-  template <class U>
-  friend struct BoxOps;
-  std::unique_ptr<T> p_;
-};
-
-template <class T>
-struct BoxOps {
-  static std::unique_ptr<T> clone(const T& v) { return std::make_unique<T>(v); }
-  static void release(std::unique_ptr<T>& p) { p.reset(); }
-};
-
-// Expression boxes: copy and release walk operator chains with an explicit
-// work list instead of recursion (defined in ast.cpp).
-template <>
-struct BoxOps<Expr> {
-  static std::unique_ptr<Expr> clone(const Expr& v);
-  static void release(std::unique_ptr<Expr>& p) noexcept;
-};
 
 // The 50 expression kinds, in declaration order; `Expr::kind()` gives the
 // kind of a node (it equals `node.index()`).
@@ -189,12 +127,12 @@ struct MapEntry;
 class ExprMap {
  public:
   using value_type = MapEntry;
-  using const_iterator = std::vector<MapEntry>::const_iterator;
+  using const_iterator = List<MapEntry>::const_iterator;
 
   ExprMap() = default;
   // Builds a map from entries in written order; a later entry replaces an
   // earlier one with the same key.
-  static ExprMap from_entries(std::vector<MapEntry> entries);
+  static ExprMap from_entries(List<MapEntry> entries);
 
   // Inserts or replaces the value for `key`. A key written twice stands in
   // no one place, so a replaced key's range is left empty.
@@ -210,7 +148,7 @@ class ExprMap {
   inline const_iterator end() const noexcept;
 
  private:
-  std::vector<MapEntry> entries_;
+  List<MapEntry> entries_;
 };
 
 struct CaseWhen;
@@ -230,7 +168,7 @@ struct Expr {
     Box<Expr> operand;
   };
   struct QuantifierParts {
-    std::string variable;
+    Text variable;
     Box<Expr> list;
     std::optional<Box<Expr>> predicate;
   };
@@ -250,12 +188,12 @@ struct Expr {
   struct Integer { std::int64_t value; };
   struct Float { double value; };
   // The characters between the quotes, escapes not decoded.
-  struct String { std::string value; };
+  struct String { Text value; };
   struct Boolean { bool value; };
   struct Null {};
-  struct List { std::vector<Expr> items; };
+  struct List { ast::List<Expr> items; };
   struct Map { ExprMap entries; };
-  struct Variable { std::string name; };
+  struct Variable { Text name; };
   struct Property {
     Box<Expr> object;
     Name key;
@@ -270,7 +208,7 @@ struct Expr {
     std::optional<Box<Expr>> end;
   };
   // The name without its "$".
-  struct Parameter { std::string name; };
+  struct Parameter { Text name; };
   using Or = Binary<ExprKind::Or>;
   using Xor = Binary<ExprKind::Xor>;
   using And = Binary<ExprKind::And>;
@@ -296,18 +234,18 @@ struct Expr {
   using Pow = Binary<ExprKind::Pow>;
   using Neg = Unary<ExprKind::Neg>;
   struct FunctionCall {
-    std::string name;  // as written, namespace and dots included
-    std::vector<Expr> args;
+    Text name;  // as written, namespace and dots included
+    ast::List<Expr> args;
     bool distinct;
   };
   struct CountStar {};
   struct Case {
     std::optional<Box<Expr>> subject;
-    std::vector<CaseWhen> whens;
+    ast::List<CaseWhen> whens;
     std::optional<Box<Expr>> else_expr;
   };
   struct ListComprehension {
-    std::string variable;
+    Text variable;
     Box<Expr> list;
     std::optional<Box<Expr>> predicate;
     std::optional<Box<Expr>> projection;
@@ -317,9 +255,9 @@ struct Expr {
   using NoneOf = Quantifier<ExprKind::NoneOf>;
   using SingleOf = Quantifier<ExprKind::SingleOf>;
   struct Reduce {
-    std::string accumulator;
+    Text accumulator;
     Box<Expr> init;
-    std::string variable;
+    Text variable;
     Box<Expr> list;
     Box<Expr> expression;
   };
@@ -372,7 +310,7 @@ struct Expr {
   static Expr binary(ExprKind k, Expr left, Expr right);
   static Expr unary(ExprKind k, Expr operand);
   // Makes the quantifier kind `k` (is_quantifier_kind).
-  static Expr quantifier(ExprKind k, std::string variable, Expr list,
+  static Expr quantifier(ExprKind k, Text variable, Expr list,
                          std::optional<Expr> predicate);
 };
 
@@ -399,13 +337,13 @@ struct CaseWhen {
 // An inline property map or a parameter standing for one.
 struct MapOrParam {
   struct Map { ExprMap entries; };
-  struct Param { std::string name; };  // without the "$"
+  struct Param { Text name; };  // without the "$"
   std::variant<Map, Param> node;
 };
 
 struct NodePattern {
-  std::optional<std::string> variable;
-  std::vector<Name> labels;  // without colons, duplicates kept
+  std::optional<Text> variable;
+  List<Name> labels;  // without colons, duplicates kept
   std::optional<MapOrParam> properties;
 };
 
@@ -417,8 +355,8 @@ struct HopRange {
 };
 
 struct RelationshipPattern {
-  std::optional<std::string> variable;
-  std::vector<Name> types;
+  std::optional<Text> variable;
+  List<Name> types;
   std::optional<MapOrParam> properties;
   std::optional<HopRange> range;  // absent for a single hop
   Direction direction = Direction::Undirected;
@@ -430,23 +368,23 @@ struct PatternElement {
     NodePattern node;
   };
   NodePattern start;
-  std::vector<Step> chain;
+  List<Step> chain;
 };
 
 struct PatternPart {
-  std::optional<std::string> variable;  // the path variable of `p = ...`
+  std::optional<Text> variable;  // the path variable of `p = ...`
   PatternElement element;
 };
 
 struct Pattern {
-  std::vector<PatternPart> parts;
+  List<PatternPart> parts;
 };
 
 // ---------------------------------------------------------- projections
 
 struct ReturnItem {
   Expr expression;
-  std::optional<std::string> alias;
+  std::optional<Text> alias;
 };
 
 struct SortItem {
@@ -456,22 +394,22 @@ struct SortItem {
 
 struct ReturnItems {
   struct All {};
-  struct Items { std::vector<ReturnItem> items; };
+  struct Items { List<ReturnItem> items; };
   std::variant<All, Items> node;
 };
 
 struct ReturnClause {
   bool distinct = false;
   ReturnItems items;
-  std::optional<std::vector<SortItem>> order_by;
+  std::optional<List<SortItem>> order_by;
   std::optional<Expr> skip;
   std::optional<Expr> limit;
 };
 
 struct WithClause {
   bool distinct = false;
-  std::vector<ReturnItem> items;  // empty for WITH *
-  std::optional<std::vector<SortItem>> order_by;
+  List<ReturnItem> items;  // empty for WITH *
+  std::optional<List<SortItem>> order_by;
   std::optional<Expr> skip;
   std::optional<Expr> limit;
   std::optional<Expr> where_clause;
@@ -481,15 +419,15 @@ struct WithClause {
 
 struct YieldItem {
   // The procedure's result field, present only for `field AS name`.
-  std::optional<std::string> alias;
+  std::optional<Text> alias;
   // The variable the item makes visible.
-  std::string name;
+  Text name;
 };
 
 // A property path: a variable and one or more keys (n.address.city).
 struct PropertyExpr {
-  std::string variable;
-  std::vector<Name> keys;
+  Text variable;
+  List<Name> keys;
 };
 
 struct SetItem {
@@ -498,24 +436,24 @@ struct SetItem {
     Expr value;
   };
   struct Assign {
-    std::string variable;
+    Text variable;
     Expr value;
   };
   struct AddAssign {
-    std::string variable;
+    Text variable;
     Expr value;
   };
   struct Labels {
-    std::string variable;
-    std::vector<Name> labels;
+    Text variable;
+    List<Name> labels;
   };
   std::variant<Property, Assign, AddAssign, Labels> node;
 };
 
 struct RemoveItem {
   struct Labels {
-    std::string variable;
-    std::vector<Name> labels;
+    Text variable;
+    List<Name> labels;
   };
   struct Property {
     PropertyExpr target;
@@ -529,21 +467,21 @@ struct UpdatingClause;
 // ---------------------------------------------------------------- queries
 
 struct SinglePartQuery {
-  std::vector<ReadingClause> reading_clauses;
-  std::vector<UpdatingClause> updating_clauses;
+  List<ReadingClause> reading_clauses;
+  List<UpdatingClause> updating_clauses;
   std::optional<ReturnClause> return_clause;
 };
 
 struct MultiPartQuery {
   // The clauses written before one WITH (after the previous one), and the WITH.
   struct Part {
-    std::vector<ReadingClause> reading_clauses;
-    std::vector<UpdatingClause> updating_clauses;
+    List<ReadingClause> reading_clauses;
+    List<UpdatingClause> updating_clauses;
     WithClause with;
   };
-  std::vector<Part> parts;
-  std::vector<ReadingClause> reading_clauses;
-  std::vector<UpdatingClause> updating_clauses;
+  List<Part> parts;
+  List<ReadingClause> reading_clauses;
+  List<UpdatingClause> updating_clauses;
   std::optional<ReturnClause> return_clause;
 };
 
@@ -559,7 +497,7 @@ struct RegularQuery {
     SingleQuery query;
   };
   SingleQuery first;
-  std::vector<Union> unions;
+  List<Union> unions;
 };
 
 struct ReadingClause {
@@ -570,14 +508,14 @@ struct ReadingClause {
   };
   struct Unwind {
     Expr expression;
-    std::string variable;
+    Text variable;
   };
   struct Call {
-    std::string procedure;  // as written, dots included
-    std::vector<Expr> arguments;
-    std::vector<YieldItem> yield_items;
+    Text procedure;  // as written, dots included
+    List<Expr> arguments;
+    List<YieldItem> yield_items;
   };
-  struct CallSubquery { RegularQuery query; };
+  struct CallSubquery { Box<RegularQuery> query; };  // boxed: the other kinds are far smaller
   std::variant<Match, Unwind, Call, CallSubquery> node;
 };
 
@@ -585,19 +523,19 @@ struct UpdatingClause {
   struct Create { ::tovrel::ast::Pattern pattern; };
   struct Merge {
     PatternPart pattern_part;
-    std::vector<std::vector<SetItem>> on_match;
-    std::vector<std::vector<SetItem>> on_create;
+    List<List<SetItem>> on_match;
+    List<List<SetItem>> on_create;
   };
-  struct Set { std::vector<SetItem> items; };
-  struct Remove { std::vector<RemoveItem> items; };
+  struct Set { List<SetItem> items; };
+  struct Remove { List<RemoveItem> items; };
   struct Delete {
-    std::vector<Expr> expressions;
+    List<Expr> expressions;
     bool detach = false;
   };
   struct Foreach {
-    std::string variable;
+    Text variable;
     Expr list;
-    std::vector<UpdatingClause> body;
+    List<UpdatingClause> body;
   };
   std::variant<Create, Merge, Set, Remove, Delete, Foreach> node;
 };
@@ -611,11 +549,15 @@ struct ExistsSubquery {
 struct CypherQuery {
   struct Regular { RegularQuery query; };
   struct StandaloneCall {
-    std::string procedure;
-    std::vector<Expr> arguments;
-    std::vector<YieldItem> yield_items;
+    Text procedure;
+    List<Expr> arguments;
+    List<YieldItem> yield_items;
   };
   std::variant<Regular, StandaloneCall> node;
 };
+
+// Nothing in a tree is destroyed on its own: the arena releases it whole.
+static_assert(std::is_trivially_destructible_v<Expr>);
+static_assert(std::is_trivially_destructible_v<CypherQuery>);
 
 }  // namespace tovrel::ast

@@ -40,8 +40,6 @@ using ast::Box;
 using ast::Expr;
 using ast::ExprKind;
 
-// Longer texts are left to the grammar.
-constexpr std::size_t kMaxText = std::size_t{1} << 16;
 // Nested expressions (brackets, lists, maps, call arguments) the reader
 // follows; deeper ones are left to the grammar and its own limit.
 constexpr unsigned kMaxDepth = 32;
@@ -268,10 +266,10 @@ class Reader {
     return upper(peek()) == first && keyword(key);
   }
   // A name: a word that is not reserved, written into `out` (empty).
-  bool name(std::string& out) {
+  bool name(ast::Text& out) {
     const Word w = word();
     if (w.text.empty() || is_reserved(w)) return false;
-    out.append(w.text);
+    out.assign(w.text);
     take(w);
     return true;
   }
@@ -312,9 +310,9 @@ class Reader {
   bool regular_query(ast::RegularQuery& out);
   bool single_query(ast::SingleQuery& out);
   bool updating_clause(std::uint64_t first, ast::UpdatingClause& out);
-  bool set_items(std::vector<ast::SetItem>& items);
-  bool label_list(std::vector<ast::Name>& out);
-  bool property_keys(std::vector<ast::Name>& out);
+  bool set_items(ast::List<ast::SetItem>& items);
+  bool label_list(ast::List<ast::Name>& out);
+  bool property_keys(ast::List<ast::Name>& out);
   bool match_clause(ast::ReadingClause& out);
   bool call_clause(ast::ReadingClause& out);
   // An optional WHERE and its condition.
@@ -322,8 +320,8 @@ class Reader {
   bool unwind_clause(ast::ReadingClause& out);
   bool with_clause(ast::WithClause& out);
   bool return_clause(ast::ReturnClause& out);
-  bool return_body(bool& all, std::vector<ast::ReturnItem>& items,
-                   std::optional<std::vector<ast::SortItem>>& order_by, std::optional<Expr>& skip,
+  bool return_body(bool& all, ast::List<ast::ReturnItem>& items,
+                   std::optional<ast::List<ast::SortItem>>& order_by, std::optional<Expr>& skip,
                    std::optional<Expr>& limit);
 
   bool pattern(ast::Pattern& out);
@@ -334,12 +332,12 @@ class Reader {
   bool node_pattern(ast::NodePattern& out);
   bool relationship(ast::RelationshipPattern& out);
   // A name where one may stand: false only for a reserved word.
-  bool optional_name(std::optional<std::string>& out);
+  bool optional_name(std::optional<ast::Text>& out);
   // Properties where they may stand.
   bool optional_properties(std::optional<ast::MapOrParam>& out);
   bool properties(ast::MapOrParam& out);
   bool integer_text(std::string_view& out);
-  bool parameter_name(std::string& out);
+  bool parameter_name(ast::Text& out);
 
   // Levels of the binary operators, loosest first.
   enum : unsigned { kOr = 1, kXor, kAnd, kNot, kComparison, kAddSub, kMulDiv, kMod, kPow };
@@ -361,7 +359,7 @@ class Reader {
   bool word_atom(Expr& out);
   bool call(std::string_view name, std::size_t open, Expr& out);
   bool case_expression(Expr& out);
-  bool filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate);
+  bool filter(ast::Text& variable, Expr& list, std::optional<Box<Expr>>& predicate);
   bool list_comprehension(Expr& out);
   bool pattern_comprehension(Expr& out);
   bool exists_subquery(Expr& out);
@@ -395,9 +393,9 @@ bool Reader::regular_query(ast::RegularQuery& out) {
 // then updating clauses, then WITH; the last part ends with an optional
 // RETURN instead.
 bool Reader::single_query(ast::SingleQuery& out) {
-  std::vector<ast::ReadingClause> reading;
-  std::vector<ast::UpdatingClause> updating;
-  std::vector<ast::MultiPartQuery::Part> parts;
+  ast::List<ast::ReadingClause> reading;
+  ast::List<ast::UpdatingClause> updating;
+  ast::List<ast::MultiPartQuery::Part> parts;
   std::optional<ast::ReturnClause> returned;
   bool any = false;
   for (;;) {
@@ -486,9 +484,9 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
     }
   }
   if (first == kREMOVE) {
-    std::vector<ast::RemoveItem>& items = out.node.emplace<ast::UpdatingClause::Remove>().items;
+    ast::List<ast::RemoveItem>& items = out.node.emplace<ast::UpdatingClause::Remove>().items;
     do {
-      std::string variable;
+      ast::Text variable;
       if (!name(variable)) return false;
       if (peek() == ':') {
         ast::RemoveItem::Labels labels{std::move(variable), {}};
@@ -513,9 +511,9 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
   return true;
 }
 
-bool Reader::set_items(std::vector<ast::SetItem>& items) {
+bool Reader::set_items(ast::List<ast::SetItem>& items) {
   do {
-    std::string variable;
+    ast::Text variable;
     if (!name(variable)) return false;
     const char c = peek();
     if (c == '.') {
@@ -544,7 +542,7 @@ bool Reader::set_items(std::vector<ast::SetItem>& items) {
 }
 
 // At ":": one label or more.
-bool Reader::label_list(std::vector<ast::Name>& out) {
+bool Reader::label_list(ast::List<ast::Name>& out) {
   while (eat(':')) {
     if (!name(out.emplace_back())) return false;
   }
@@ -552,7 +550,7 @@ bool Reader::label_list(std::vector<ast::Name>& out) {
 }
 
 // At ".": the keys of a property path.
-bool Reader::property_keys(std::vector<ast::Name>& out) {
+bool Reader::property_keys(ast::List<ast::Name>& out) {
   if (peek() != '.') return false;
   while (peek() == '.') {
     ++p_;
@@ -582,7 +580,7 @@ bool Reader::unwind_clause(ast::ReadingClause& out) {
 bool Reader::call_clause(ast::ReadingClause& out) {
   if (eat('{')) {
     if (++depth_ > kMaxDepth) return false;
-    if (!regular_query(out.node.emplace<ast::ReadingClause::CallSubquery>().query) || !eat('}')) return false;
+    if (!regular_query(out.node.emplace<ast::ReadingClause::CallSubquery>().query.emplace()) || !eat('}')) return false;
     --depth_;
     return true;
   }
@@ -615,8 +613,8 @@ bool Reader::call_clause(ast::ReadingClause& out) {
     bool aliased;
     if (!optional_keyword("AS", kAS, aliased)) return false;
     if (aliased) {
-      item.alias.emplace(std::move(item.name));
-      item.name.clear();
+      item.alias.emplace(item.name);
+      item.name = ast::Text();
       if (!name(item.name)) return false;
     }
   } while (eat(','));
@@ -641,8 +639,8 @@ bool Reader::return_clause(ast::ReturnClause& out) {
   return true;
 }
 
-bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
-                         std::optional<std::vector<ast::SortItem>>& order_by,
+bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
+                         std::optional<ast::List<ast::SortItem>>& order_by,
                          std::optional<Expr>& skip, std::optional<Expr>& limit) {
   if (eat('*')) {
     all = true;
@@ -659,7 +657,7 @@ bool Reader::return_body(bool& all, std::vector<ast::ReturnItem>& items,
   if (w.key == kORDER) {
     take(w);
     if (!keyword(kBY)) return false;
-    std::vector<ast::SortItem>& keys = order_by.emplace();
+    ast::List<ast::SortItem>& keys = order_by.emplace();
     do {
       ast::SortItem& key = keys.emplace_back();
       if (!expression(key.expression)) return false;
@@ -787,7 +785,7 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
   return true;
 }
 
-bool Reader::optional_name(std::optional<std::string>& out) {
+bool Reader::optional_name(std::optional<ast::Text>& out) {
   const Word w = word();
   if (w.text.empty()) return true;
   if (is_reserved(w)) return false;
@@ -820,7 +818,7 @@ bool Reader::integer_text(std::string_view& out) {
 }
 
 // At "$": the parameter's name or number.
-bool Reader::parameter_name(std::string& out) {
+bool Reader::parameter_name(ast::Text& out) {
   if (peek() != '$') return false;
   const std::size_t b = ++p_;
   std::size_t e = b;
@@ -1025,7 +1023,7 @@ bool Reader::atom(Expr& out) {
       const std::size_t open = p_;
       const unsigned depth = depth_;
       ++p_;
-      std::vector<Expr>& items = out.node.emplace<Expr::List>().items;
+      ast::List<Expr>& items = out.node.emplace<Expr::List>().items;
       if (eat(']')) return true;
       bool listed = true;
       do {
@@ -1211,7 +1209,7 @@ bool Reader::case_expression(Expr& out) {
 
 // `variable IN list [WHERE predicate]`, the filter of comprehensions and
 // quantifiers.
-bool Reader::filter(std::string& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
+bool Reader::filter(ast::Text& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
   bool found;
   return name(variable) && keyword(kIN) && expression(list) && optional_keyword("WHERE", kWHERE, found) &&
          (!found || expression(predicate.emplace().emplace()));
@@ -1265,7 +1263,7 @@ bool Reader::query_subquery(bool count, Expr& out) {
 // After "ALL(", "ANY(", "NONE(" or "SINGLE(".
 bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
   if (++depth_ > kMaxDepth) return false;
-  std::string variable;
+  ast::Text variable;
   Expr list;
   std::optional<Box<Expr>> predicate;
   if (!filter(variable, list, predicate) || !eat(')')) return false;
@@ -1311,7 +1309,7 @@ bool Reader::call(std::string_view name, std::size_t open, Expr& out) {
 bool Reader::map(ast::ExprMap& out) {
   if (++depth_ > kMaxDepth) return false;
   ++p_;  // "{"
-  std::vector<ast::MapEntry> entries;
+  ast::List<ast::MapEntry> entries;
   if (!eat('}')) {
     do {
       ast::MapEntry& entry = entries.emplace_back();
@@ -1327,7 +1325,7 @@ bool Reader::map(ast::ExprMap& out) {
 }  // namespace
 
 std::optional<ast::CypherQuery> parse_direct(std::string_view text) {
-  if (text.size() > kMaxText) return std::nullopt;
+  if (text.size() > kMaxDirectText) return std::nullopt;
   std::optional<ast::CypherQuery> out(std::in_place);
   if (!Reader(text).query(*out)) out.reset();
   return out;

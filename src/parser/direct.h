@@ -16,12 +16,16 @@
 // text. When it does return a tree, that tree equals the one the grammar and
 // the builder make from the same text.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "parser/ast.h"
 
 namespace tovrel::parser {
+
+// Longer texts are left to the grammar.
+inline constexpr std::size_t kMaxDirectText = std::size_t{1} << 16;
 
 std::optional<ast::CypherQuery> parse_direct(std::string_view text);
 

@@ -25,7 +25,7 @@ ValidationResult Tovrel::validate(std::string_view query) const {
 
   SemanticValidator checker(index());
   // A standalone procedure call is not checked (and no parse produces one).
-  if (const auto* regular = std::get_if<ast::CypherQuery::Regular>(&parsed->node)) {
+  if (const auto* regular = std::get_if<ast::CypherQuery::Regular>(&parsed->tree().node)) {
     checker.validate_regular_query(regular->query);
   }
   result.diagnostics = std::move(checker.diagnostics);

@@ -21,8 +21,8 @@
 
 namespace tovrel::testing {
 
-// The grammar and the builder alone, never the direct reader: the tree, or
-// nothing when either refuses the text.
+// The grammar and the builder alone, never the direct reader: the tree (in
+// the current arena), or nothing when either refuses the text.
 inline std::optional<ast::CypherQuery> parse_by_grammar(std::string_view text) {
   auto tree = parser::CypherParser::parse(parser::Rule::cypher, text);
   if (!tree.ok() || tree->empty()) return std::nullopt;
@@ -71,12 +71,9 @@ struct DirectComparison {
   std::string grammar_dump;
   // Why the grammar or the builder refused a text the direct reader read.
   std::string grammar_error;
-  // The direct tree's deep copy renders as the tree itself.
-  bool copy_equal = true;
-
   bool holds() const {
     if (!direct) return expected != Direct::Reads;
-    return expected != Direct::Declines && grammar && copy_equal && direct_dump == grammar_dump;
+    return expected != Direct::Declines && grammar && direct_dump == grammar_dump;
   }
 
   // The text and both renderings, for a failure report.
@@ -86,7 +83,6 @@ struct DirectComparison {
     if (expected == Direct::Declines) out += "the reader must leave this text to the grammar\n";
     out += "direct:  " + direct_dump + "\n";
     out += "grammar: " + (grammar ? grammar_dump : "(refused) " + grammar_error) + "\n";
-    if (!copy_equal) out += "the direct tree's copy renders differently\n";
     return out;
   }
 };
@@ -94,15 +90,12 @@ struct DirectComparison {
 inline DirectComparison compare_direct(std::string_view text, Direct expected) {
   DirectComparison c;
   c.expected = expected;
+  ast::ScopedArena arena;  // both trees live in it until the renderings are made
   std::optional<ast::CypherQuery> direct = parser::parse_direct(text);
   if (!direct) return c;
   c.direct = true;
   constexpr auto kRanges = TreeDump::Ranges::Shown;
   c.direct_dump = TreeDump::of(*direct, kRanges);
-  {
-    const ast::CypherQuery copy = *direct;
-    c.copy_equal = TreeDump::of(copy, kRanges) == c.direct_dump;
-  }
   std::optional<ast::CypherQuery> grammar = parse_by_grammar(text);
   if (grammar) {
     c.grammar = true;

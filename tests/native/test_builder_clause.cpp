@@ -156,11 +156,11 @@ TEST(ClauseBuilderE2E, RefilledReadingClausesAreReplaced) {
     if (tree->at(i).rule == parser::Rule::reading_clause) clauses.emplace_back(&*tree, i);
   ASSERT_EQ(clauses.size(), 5u);
   // The dump of a query holding the one clause.
-  auto dump = [](const ast::ReadingClause& c) {
+  auto dump = [](ast::ReadingClause&& c) {
     ast::CypherQuery q{ast::CypherQuery::Regular{}};
     auto& single = std::get<ast::SingleQuery::SinglePart>(
         std::get<ast::CypherQuery::Regular>(q.node).query.first.node);
-    single.query.reading_clauses.push_back(c);
+    single.query.reading_clauses.push_back(std::move(c));
     return testing::TreeDump::of(q);
   };
   for (parser::Node before : clauses) {
@@ -170,7 +170,7 @@ TEST(ClauseBuilderE2E, RefilledReadingClausesAreReplaced) {
       ASSERT_FALSE(builder::fill_reading_clause(after, *clause).has_value());
       auto fresh = builder::build_reading_clause(after);
       ASSERT_TRUE(fresh.ok());
-      EXPECT_EQ(dump(*clause), dump(*fresh)) << before.text() << " then " << after.text();
+      EXPECT_EQ(dump(std::move(*clause)), dump(std::move(*fresh))) << before.text() << " then " << after.text();
     }
   }
 }

@@ -83,16 +83,14 @@ std::vector<DeepCase> deep_cases() {
   };
 }
 
-TEST(ExpressionDepth, BuildsCopiesWalksAndReleasesAtTheBound) {
+TEST(ExpressionDepth, BuildsWalksAndReleasesAtTheBound) {
   on_worker_stack([] {
     for (const DeepCase& c : deep_cases()) {
       for (const auto& entry : tovrel::testing::kParseEntries) {
         auto q = entry.parse("RETURN " + c.expr);
         ASSERT_TRUE(q.ok()) << entry.name << ": " << c.what << ": " << q.error().display().substr(0, 200);
         EXPECT_EQ(depth_of(first_item(q.value())), kMaxExpressionDepth) << entry.name << ": " << c.what;
-        tovrel::ast::CypherQuery copy = q.value();
-        EXPECT_EQ(depth_of(first_item(copy)), kMaxExpressionDepth) << entry.name << ": " << c.what;
-        EXPECT_FALSE(tovrel::testing::TreeDump::of(copy).empty());
+        EXPECT_FALSE(tovrel::testing::TreeDump::of(q.value()).empty());
       }
     }
   });

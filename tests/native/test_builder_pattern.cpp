@@ -34,9 +34,9 @@ Pattern match_pattern(const std::string& text, const ParseEntry& entry = kParseE
   auto q = entry.parse("MATCH " + text + " RETURN 1");
   EXPECT_TRUE(q.ok()) << entry.name << ": " << text << "\n" << (q.ok() ? "" : q.error().display());
   if (!q.ok()) return {};
-  const auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(
+  auto& part = std::get<tovrel::ast::SingleQuery::SinglePart>(
       std::get<CypherQuery::Regular>(q->node).query.first.node).query;
-  return std::get<tovrel::ast::ReadingClause::Match>(part.reading_clauses.at(0).node).pattern;
+  return std::move(std::get<tovrel::ast::ReadingClause::Match>(part.reading_clauses.at(0).node).pattern);
 }
 
 const tovrel::ast::RelationshipPattern& first_rel(const Pattern& p) {

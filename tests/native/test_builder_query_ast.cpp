@@ -55,34 +55,10 @@ TEST(SyntaxTree, OperatorFactoriesMakeTheNamedKind) {
   EXPECT_EQ(Expr(Expr::CountStar{}).node.index(), 37u);
 }
 
-TEST(SyntaxTree, CopiesShareNothing) {
-  Expr::Slice slice;
-  slice.object = var("xs");
-  slice.end.emplace(num(3));
-  Expr::Case c;
-  c.subject.emplace(var("s"));
-  c.whens.push_back({num(1), Expr(Expr::Slice(std::move(slice)))});
-  Expr original = Expr::binary(ExprKind::Add, Expr(std::move(c)), var("z"));
-  Expr copy = original;
-  EXPECT_EQ(testing::TreeDump::of(copy), testing::TreeDump::of(original));
-  EXPECT_EQ(testing::TreeDump::of(copy), "(Add (case (subject s) (when 1 (Slice xs (to 3)))) z)");
-  // Distinct storage all the way down.
-  const auto* ob = original.as_binary();
-  const auto* cb = copy.as_binary();
-  EXPECT_NE(ob->left.get(), cb->left.get());
-  const auto& oc = ob->left->as<Expr::Case>();
-  const auto& cc = cb->left->as<Expr::Case>();
-  EXPECT_NE(oc.subject->get(), cc.subject->get());
-  EXPECT_NE(oc.whens[0].then.as<Expr::Slice>().object.get(), cc.whens[0].then.as<Expr::Slice>().object.get());
-  // Assigning over a copy releases the old value and leaves the source intact.
-  copy = var("q");
-  EXPECT_EQ(testing::TreeDump::of(original), "(Add (case (subject s) (when 1 (Slice xs (to 3)))) z)");
-}
-
 TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
   // Few keys and many keys take different paths; both keep one entry per key.
   for (std::size_t n : {3u, 40u}) {
-    std::vector<ast::MapEntry> written;
+    ast::List<ast::MapEntry> written;
     for (std::size_t i = 0; i < n; ++i) {
       const auto at = static_cast<std::uint32_t>(10 * i);
       written.push_back({{"k" + std::to_string(i % 3), {at, at + 2}}, num(int(i))});
@@ -114,9 +90,10 @@ TEST(SyntaxTree, MapKeysAreUniqueAndTheLaterValueWins) {
   EXPECT_EQ(m.find("a")->as<Expr::Integer>().value, 2);
 }
 
-TEST(SyntaxTree, LongChainsCopyAndReleaseOnASmallStack) {
+TEST(SyntaxTree, LongChainsBuildAndGoOnASmallStack) {
   static constexpr int kLength = 50000;
   on_worker_stack([] {
+    ast::ScopedArena arena;
     // a + 1 + 2 + ... folded from the left, and a.k.k.k... and NOT NOT ... x.
     Expr sum = var("a");
     for (int i = 0; i < kLength; ++i) sum = Expr::binary(ExprKind::Add, std::move(sum), num(i));
@@ -136,21 +113,15 @@ TEST(SyntaxTree, LongChainsCopyAndReleaseOnASmallStack) {
         mixed = Expr(std::move(s));
       }
     }
-    Expr sum_copy = sum;
-    Expr path_copy = path;
-    Expr nots_copy = nots;
-    Expr mixed_copy = mixed;
     int depth = 0;
-    for (const Expr* e = &sum_copy; e->kind() == ExprKind::Add; e = e->as_binary()->left.get()) ++depth;
+    for (const Expr* e = &sum; e->kind() == ExprKind::Add; e = e->as_binary()->left.get()) ++depth;
     EXPECT_EQ(depth, kLength);
     depth = 0;
-    for (const Expr* e = &path_copy; e->is<Expr::Property>(); e = e->as<Expr::Property>().object.get()) ++depth;
+    for (const Expr* e = &path; e->is<Expr::Property>(); e = e->as<Expr::Property>().object.get()) ++depth;
     EXPECT_EQ(depth, kLength);
-    // Copies inside containers and boxes go the same way.
-    std::vector<Expr> many{sum, nots};
-    ast::Box<Expr> boxed(mixed);
-    ast::Box<Expr> boxed_copy = boxed;
-    EXPECT_EQ(boxed_copy->kind(), mixed.kind());
+    // Boxing and dropping a long chain takes no walk over it.
+    ast::Box<Expr> boxed(std::move(mixed));
+    EXPECT_EQ(boxed->kind(), ExprKind::Subscript);
   });
 }
 

@@ -26,9 +26,9 @@
 namespace tovrel::testing {
 
 // The texts of names, for comparing a list of them with expected texts.
-inline std::vector<std::string> texts_of(const std::vector<ast::Name>& names) {
+inline std::vector<std::string> texts_of(const ast::List<ast::Name>& names) {
   std::vector<std::string> out;
-  for (const ast::Name& n : names) out.push_back(n.text);
+  for (const ast::Name& n : names) out.emplace_back(n.text);
   return out;
 }
 
@@ -163,7 +163,7 @@ class TreeDump {
     out_ += '"';
   }
   template <class T, class F>
-  void list(std::string_view tag, const std::vector<T>& v, F each) {
+  void list(std::string_view tag, const ast::List<T>& v, F each) {
     open(tag);
     for (const T& x : v) {
       sp();
@@ -198,8 +198,8 @@ class TreeDump {
       close();
     }
   }
-  void call(const std::string& proc, const std::vector<ast::Expr>& args,
-            const std::vector<ast::YieldItem>& yields) {
+  void call(std::string_view proc, const ast::List<ast::Expr>& args,
+            const ast::List<ast::YieldItem>& yields) {
     sp();
     text(proc);
     sp();
@@ -224,7 +224,7 @@ class TreeDump {
     }
     close();
   }
-  void clauses(const std::vector<ast::ReadingClause>& r, const std::vector<ast::UpdatingClause>& u) {
+  void clauses(const ast::List<ast::ReadingClause>& r, const ast::List<ast::UpdatingClause>& u) {
     for (const auto& c : r) {
       sp();
       reading(c);
@@ -268,7 +268,7 @@ class TreeDump {
       text(*i.alias);
     }
   }
-  void tail(const std::optional<std::vector<ast::SortItem>>& order, const std::optional<ast::Expr>& skip,
+  void tail(const std::optional<ast::List<ast::SortItem>>& order, const std::optional<ast::Expr>& skip,
             const std::optional<ast::Expr>& limit) {
     if (order) {
       sp();
@@ -321,7 +321,7 @@ class TreeDump {
             close();
           } else {
             open("call-subquery ");
-            regular(n.query);
+            regular(*n.query);
             close();
           }
         },
@@ -334,7 +334,7 @@ class TreeDump {
       text(k);
     }
   }
-  void set_items(const std::vector<ast::SetItem>& items) {
+  void set_items(const ast::List<ast::SetItem>& items) {
     for (const auto& i : items) {
       sp();
       std::visit(

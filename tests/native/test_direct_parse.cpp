@@ -1587,13 +1587,14 @@ TEST(DirectReader, TheRenderingKeepsEveryBitAndByte) {
   EXPECT_NE(str(std::string("a\0b", 3)), str("a"));
   EXPECT_NE(var(""), var("\"\""));
 
-  ast::Pattern bare, named;
+  ast::Pattern bare, named, typed, labelled;
   bare.parts.emplace_back();
   named.parts.emplace_back().element.start.variable.emplace();
   EXPECT_NE(TreeDump::of(bare), TreeDump::of(named));
-  ast::Pattern typed = bare, labelled = bare;
-  typed.parts[0].element.chain.emplace_back().relationship.types = {{"A|B", {}}};
-  labelled.parts[0].element.chain.emplace_back().relationship.types = {{"A", {}}, {"B", {}}};
+  typed.parts.emplace_back().element.chain.emplace_back().relationship.types.push_back({"A|B", {}});
+  auto& types = labelled.parts.emplace_back().element.chain.emplace_back().relationship.types;
+  types.push_back({"A", {}});
+  types.push_back({"B", {}});
   EXPECT_NE(TreeDump::of(typed), TreeDump::of(labelled));
 }
 

@@ -67,9 +67,10 @@ TEST(ParseEntry, TheTreeOwnsItsTexts) {
   std::fill(text->begin(), text->end(), '#');
   text.reset();
   EXPECT_EQ(testing::TreeDump::of(*q), before);
-  const ast::CypherQuery copy = *q;
-  q = parser::parse("RETURN 1");
-  EXPECT_EQ(testing::TreeDump::of(copy), before);
+  // Nor does another parse while it lives.
+  auto other = parser::parse("RETURN 1");
+  ASSERT_TRUE(other.ok());
+  EXPECT_EQ(testing::TreeDump::of(*q), before);
 }
 
 TEST(ParseEntry, EveryCorpusQueryThatParsesBuilds) {
@@ -81,11 +82,6 @@ TEST(ParseEntry, EveryCorpusQueryThatParsesBuilds) {
     ++parsed;
     const auto built = parser::parse_with_detail(q);
     EXPECT_TRUE(built.ok()) << q << "\n" << (built.ok() ? "" : built.error().message);
-    if (built.ok()) {
-      // Copies render the same.
-      const ast::CypherQuery copy = *built;
-      EXPECT_EQ(testing::TreeDump::of(copy), testing::TreeDump::of(*built)) << q;
-    }
   }
   EXPECT_EQ(parsed, entries.size());
 }
@@ -143,7 +139,6 @@ TEST(ParseEntry, NestingAtTheGrammarsBoundBuildsOnASmallStack) {
     on_worker_stack([&] {
       auto q = parser::parse(deepest);
       ASSERT_TRUE(q.ok()) << shape.name << ": " << q.error().display();
-      ast::CypherQuery copy = *q;
       q = parser::parse("RETURN 1");
     });
   }
@@ -178,7 +173,6 @@ TEST(ParseEntry, LongChainsBuildOrAreRefusedOnASmallStack) {
     on_worker_stack([&] {
       auto q = parser::parse(within);
       ASSERT_TRUE(q.ok()) << shape.name << ": " << q.error().display().substr(0, 400);
-      ast::CypherQuery copy = *q;
       q = parser::parse("RETURN 1");
       ASSERT_TRUE(parser::CypherParser::parse(parser::Rule::cypher, beyond).ok()) << shape.name;
       auto refused = parser::parse_with_detail(beyond);

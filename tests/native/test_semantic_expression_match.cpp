@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parser/parse.h"
+#include "parse_here.h"
 #include "validator/semantic/expression_match.h"
 
 using tovrel::validator::expression_hash;
@@ -16,13 +17,13 @@ using tovrel::validator::same_expression;
 namespace {
 
 // The items of "RETURN a, b".
-std::vector<tovrel::ast::ReturnItem> items_of(const std::string& list) {
-  auto q = tovrel::parser::parse_with_detail("RETURN " + list);
-  EXPECT_TRUE(q.ok()) << list;
-  if (!q.ok()) return {};
+tovrel::ast::List<tovrel::ast::ReturnItem> items_of(const std::string& list) {
+  auto q = tovrel::testing::parse_here("RETURN " + list);
+  EXPECT_TRUE(q.has_value()) << list;
+  if (!q) return {};
   auto& regular = std::get<tovrel::ast::CypherQuery::Regular>(q->node).query;
   auto& single = std::get<tovrel::ast::SingleQuery::SinglePart>(regular.first.node).query;
-  return std::get<tovrel::ast::ReturnItems::Items>(single.return_clause->items.node).items;
+  return std::move(std::get<tovrel::ast::ReturnItems::Items>(single.return_clause->items.node).items);
 }
 
 }  // namespace

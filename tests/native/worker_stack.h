@@ -1,6 +1,7 @@
 #pragma once
 // Runs test code on a thread with the stack size the batch workers get, to
-// show that deep input stays within it.
+// show that deep input stays within it. Like every test, the code runs with
+// an arena of its own current, for the trees it builds.
 
 #include <pthread.h>
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "parser/arena.h"
 #include "pool/pool.h"
 
 namespace tovrel::testing {
@@ -18,6 +20,7 @@ inline void on_worker_stack(const std::function<void()>& fn) {
   ASSERT_EQ(pthread_attr_setstacksize(&attr, tovrel::pool::kWorkerStackBytes), 0);
   pthread_t thread;
   auto trampoline = [](void* arg) -> void* {
+    tovrel::ast::ScopedArena arena;
     (*static_cast<const std::function<void()>*>(arg))();
     return nullptr;
   };

@@ -21,7 +21,7 @@ using parser::Node;
 // A label, relationship type or property key node as a name: its text and
 // the bytes it covers.
 inline ast::Name name_of(Node n) {
-  return ast::Name{std::string(n.text()), SourceRange{n.start(), n.end()}};
+  return ast::Name{ast::Text(n.text()), SourceRange{n.start(), n.end()}};
 }
 
 // ------------------------------------------------------- queries (query.cpp)
@@ -40,7 +40,7 @@ Result<ast::ReturnClause> build_return_clause(Node node);
 // What a `return_body` holds; shared by RETURN and WITH.
 struct ReturnBody {
   ast::ReturnItems items;
-  std::optional<std::vector<ast::SortItem>> order_by;
+  std::optional<ast::List<ast::SortItem>> order_by;
   std::optional<ast::Expr> skip;
   std::optional<ast::Expr> limit;
 };
@@ -56,9 +56,9 @@ Result<ast::ReadingClause> build_reading_clause(Node node);
 
 // A procedure call: name as written, arguments and YIELD items.
 struct CallClause {
-  std::string procedure;
-  std::vector<ast::Expr> arguments;
-  std::vector<ast::YieldItem> yield_items;
+  ast::Text procedure;
+  ast::List<ast::Expr> arguments;
+  ast::List<ast::YieldItem> yield_items;
 };
 // `in_query_call` or `standalone_call` -> CallClause.
 Result<CallClause> build_call_clause(Node node);
@@ -69,7 +69,7 @@ Result<ast::UpdatingClause> build_updating_clause(Node node);
 std::optional<CypherError> fill_reading_clause(Node node, ast::ReadingClause& out);
 std::optional<CypherError> fill_updating_clause(Node node, ast::UpdatingClause& out);
 // `set_clause` -> its items (SET and each MERGE action).
-Result<std::vector<ast::SetItem>> build_set_clause(Node node);
+Result<ast::List<ast::SetItem>> build_set_clause(Node node);
 // `merge_clause` -> the MERGE clause.
 Result<ast::UpdatingClause::Merge> build_merge_clause(Node node);
 // `remove_item` -> RemoveItem.
@@ -115,7 +115,7 @@ Result<ast::ExprMap> build_map_literal(Node node);
 
 // The `v IN list WHERE p` part of comprehensions and quantifiers.
 struct FilterExpression {
-  std::string variable;
+  ast::Text variable;
   ast::Expr list;
   std::optional<ast::Expr> predicate;
 };

@@ -13,11 +13,11 @@ namespace {
 
 CypherError fail(const char* message) { return CypherError::parse(message); }
 
-std::string text_of(Node n) { return std::string(n.text()); }
+ast::Text text_of(Node n) { return n.text(); }
 
 // The `label_name` children of a `node_labels` node.
-std::vector<ast::Name> label_names(Node labels) {
-  std::vector<ast::Name> out;
+ast::List<ast::Name> label_names(Node labels) {
+  ast::List<ast::Name> out;
   for (Node c : labels.children()) {
     if (c.rule() == Rule::label_name) out.push_back(name_of(c));
   }
@@ -246,8 +246,8 @@ Result<ast::UpdatingClause::Merge> build_merge_clause(Node node) {
   return m;
 }
 
-Result<std::vector<ast::SetItem>> build_set_clause(Node node) {
-  std::vector<ast::SetItem> items;
+Result<ast::List<ast::SetItem>> build_set_clause(Node node) {
+  ast::List<ast::SetItem> items;
   for (Node c : node.children()) {
     if (c.rule() != Rule::set_item) continue;
     TOVREL_APPEND(items, build_set_item(c));
@@ -263,7 +263,7 @@ Result<ast::RemoveItem> build_remove_item(Node node) {
     return ast::RemoveItem{ast::RemoveItem::Property{std::move(target)}};
   }
   if (c1.rule() == Rule::variable) {
-    std::vector<ast::Name> labels;
+    ast::List<ast::Name> labels;
     if (c2.valid() && c2.rule() == Rule::node_labels) labels = label_names(c2);
     return ast::RemoveItem{ast::RemoveItem::Labels{text_of(c1), std::move(labels)}};
   }

@@ -56,12 +56,12 @@ Result<Expr> build_reduce_expression(Node node) {
   const auto end = node.children().end();
   Expr::Reduce r;
   if (it == end) return fail("REDUCE missing accumulator");
-  r.accumulator = std::string((*it).text());
+  r.accumulator = (*it).text();
   if (++it == end) return fail("REDUCE missing init expression");
   TOVREL_TRY(init, expression_unchecked(*it));
   r.init = Box<Expr>(std::move(init));
   if (++it == end) return fail("REDUCE missing loop variable");
-  r.variable = std::string((*it).text());
+  r.variable = (*it).text();
   if (++it == end) return fail("REDUCE missing source expression");
   TOVREL_TRY(list, expression_unchecked(*it));
   r.list = Box<Expr>(std::move(list));
@@ -129,7 +129,7 @@ Result<FilterExpression> filter_unchecked(Node node) {
       auto it = child.children().begin();
       if (++it == child.children().end()) return fail("Filter missing list");
       TOVREL_TRY(list, expression_unchecked(*it));
-      f.variable = std::string(var.text());
+      f.variable = var.text();
       f.list = std::move(list);
       have_source = true;
     } else if (child.rule() == Rule::expression) {
@@ -196,7 +196,7 @@ Result<Expr> build_pattern_comprehension(Node node) {
   const auto end = node.children().end();
   if (it == end) return fail("Pattern comprehension missing pattern");
   TOVREL_TRY(pattern, build_pattern_element(*it));
-  std::vector<Expr> parts;
+  ast::List<Expr> parts;
   for (++it; it != end; ++it) {
     if ((*it).rule() != Rule::expression) continue;
     TOVREL_TRY(part, expression_unchecked(*it));

@@ -80,7 +80,7 @@ Result<ast::ExprMap> map_literal_unchecked(parser::Node node);
 // The chain of a pattern element or shortestPath call: from `first` to the end
 // of `parent`'s children, each `relationship_pattern` child and the
 // `node_pattern` child after it make one step; other children are passed over.
-Result<std::vector<ast::PatternElement::Step>> build_chain(parser::Node parent,
+Result<ast::List<ast::PatternElement::Step>> build_chain(parser::Node parent,
                                                            parser::Node::ChildIterator first);
 
 }  // namespace tovrel::builder::detail

@@ -38,7 +38,7 @@ std::optional<CypherError> literal_into(Node node, Expr& out) {
       out.node.emplace<Expr::Null>();
       return std::nullopt;
     case Rule::list_literal: {
-      std::vector<Expr>& items = out.node.emplace<Expr::List>().items;
+      ast::List<Expr>& items = out.node.emplace<Expr::List>().items;
       items.reserve(child.child_count());
       for (Node item : child.children()) {
         if (item.rule() != Rule::expression) continue;
@@ -63,7 +63,7 @@ Result<Expr> literal_unchecked(Node node) {
 }
 
 Result<ast::ExprMap> map_literal_unchecked(Node node) {
-  std::vector<ast::MapEntry> entries;
+  ast::List<ast::MapEntry> entries;
   entries.reserve(node.child_count());
   for (Node pair : node.children()) {
     if (pair.rule() != Rule::property_key_value_pair) continue;

@@ -45,7 +45,7 @@ ast::HopRange read_range(std::string_view text) {
   return range;
 }
 
-void names_into(Node names, Rule name_rule, std::vector<ast::Name>& out) {
+void names_into(Node names, Rule name_rule, ast::List<ast::Name>& out) {
   out.clear();
   out.reserve(names.child_count());
   for (Node n : names.children())
@@ -108,7 +108,7 @@ Failure relationship_pattern_into(Node node, ast::RelationshipPattern& out) {
   return std::nullopt;
 }
 
-Failure chain_into(Node parent, Node::ChildIterator first, std::vector<ast::PatternElement::Step>& chain) {
+Failure chain_into(Node parent, Node::ChildIterator first, ast::List<ast::PatternElement::Step>& chain) {
   // A step is a relationship and a node: half the remaining children.
   chain.reserve(parent.child_count() / 2);
   // Whether the last step holds a relationship still waiting for its node.
@@ -172,9 +172,9 @@ Result<T> built(Node node, Failure (*fill)(Node, T&)) {
 
 namespace detail {
 
-Result<std::vector<ast::PatternElement::Step>> build_chain(Node parent,
+Result<ast::List<ast::PatternElement::Step>> build_chain(Node parent,
                                                            Node::ChildIterator first) {
-  std::vector<ast::PatternElement::Step> chain;
+  ast::List<ast::PatternElement::Step> chain;
   if (auto f = chain_into(parent, first, chain)) return std::move(*f);
   return chain;
 }
@@ -219,7 +219,7 @@ Result<ast::MapOrParam> build_properties(Node node) {
   if (child.rule() == Rule::parameter) {
     std::string_view name = child.text();
     while (!name.empty() && name.front() == '$') name.remove_prefix(1);
-    return ast::MapOrParam{ast::MapOrParam::Param{std::string(name)}};
+    return ast::MapOrParam{ast::MapOrParam::Param{ast::Text(name)}};
   }
   return fail("Unknown properties type");
 }

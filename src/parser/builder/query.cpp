@@ -53,7 +53,7 @@ Failure sort_item_into(Node node, ast::SortItem& out) {
   return fill_expression(key, out.expression);
 }
 
-Failure return_items_into(Node node, std::vector<ast::ReturnItem>& items) {
+Failure return_items_into(Node node, ast::List<ast::ReturnItem>& items) {
   items.reserve(node.child_count());
   for (Node item : node.children()) {
     if (item.rule() != Rule::return_item) continue;
@@ -74,8 +74,8 @@ Failure return_items_into(Node node, std::vector<ast::ReturnItem>& items) {
 
 // Fills the projection of a return_body: `all` for a lone star, else `items`;
 // and the ORDER BY, SKIP and LIMIT it holds.
-Failure return_body_into(Node node, bool& all, std::vector<ast::ReturnItem>& items,
-                         std::optional<std::vector<ast::SortItem>>& order_by, std::optional<ast::Expr>& skip,
+Failure return_body_into(Node node, bool& all, ast::List<ast::ReturnItem>& items,
+                         std::optional<ast::List<ast::SortItem>>& order_by, std::optional<ast::Expr>& skip,
                          std::optional<ast::Expr>& limit) {
   all = false;
   for (Node c : node.children()) {
@@ -86,7 +86,7 @@ Failure return_body_into(Node node, bool& all, std::vector<ast::ReturnItem>& ite
         if (!all) TOVREL_CHECK(return_items_into(c, items));
         break;
       case Rule::order_clause: {
-        std::vector<ast::SortItem>& keys = order_by.emplace();
+        ast::List<ast::SortItem>& keys = order_by.emplace();
         keys.reserve(c.child_count());
         for (Node k : c.children()) {
           if (k.rule() == Rule::sort_item) TOVREL_CHECK(sort_item_into(k, keys.emplace_back()));
@@ -186,8 +186,8 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     ast::MultiPartQuery& q = out.node.emplace<ast::SingleQuery::MultiPart>().query;
     // Clauses go straight into the part they belong to: the open part is the
     // last one until its WITH arrives; after the last WITH they are trailing.
-    std::vector<ast::ReadingClause> reading;
-    std::vector<ast::UpdatingClause> updating;
+    ast::List<ast::ReadingClause> reading;
+    ast::List<ast::UpdatingClause> updating;
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:

@@ -61,7 +61,7 @@ void SemanticValidator::validate_expr(const Expr& expression) {
         for (const ast::MapEntry& entry : e->as<Expr::Map>().entries) validate_expr(entry.value);
         break;
       case ExprKind::Variable: {
-        const std::string& name = e->as<Expr::Variable>().name;
+        const std::string_view name = e->as<Expr::Variable>().name;
         if (!scope_.contains(name)) {
           push_error(DiagnosticCode::UnboundVariable,
                      format_message(DiagnosticCode::UnboundVariable, {name}), std::nullopt);

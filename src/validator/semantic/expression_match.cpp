@@ -32,7 +32,7 @@ bool same_optional(const std::optional<Box<Expr>>& a, const std::optional<Box<Ex
   return !a || same_expression(**a, **b);
 }
 
-bool same_list(const std::vector<Expr>& a, const std::vector<Expr>& b) {
+bool same_list(const ast::List<Expr>& a, const ast::List<Expr>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!same_expression(a[i], b[i])) return false;

@@ -89,7 +89,7 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     std::span<const std::string_view> after) {
   const ast::ExprMap* map = inline_map(relationship.properties);
   for (const ast::Name& written : relationship.types) {
-    const std::string& type = written.text;
+    const std::string_view type = written.text;
     const SchemaIndex::Owner* owner = index_.rel(type);
     if (!owner) {
       NameFix fix = label_fix(type, written.range, index_.rel_types());

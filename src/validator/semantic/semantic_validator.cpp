@@ -360,7 +360,7 @@ void SemanticValidator::validate_reading_clause(const ReadingClause& clause) {
     // one); the result field is not bound.
     for (const ast::YieldItem& y : c->yield_items) scope_.bind_plain(y.name);
   } else {
-    validate_call_subquery(std::get<ReadingClause::CallSubquery>(clause.node).query);
+    validate_call_subquery(*std::get<ReadingClause::CallSubquery>(clause.node).query);
   }
 }
 
