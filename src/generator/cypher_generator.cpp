@@ -1,3 +1,4 @@
+// CypherGenerator: one query per kind, written from the schema's sorted names.
 #include "generator/cypher_generator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The query generator: pinned outputs per kind and seed, draws and fallbacks.
 #include <gtest/gtest.h>
 
 #include <string>
