@@ -1,3 +1,4 @@
+// Schema lookups and merge.
 #include "schema.h"
 
 namespace tovrel {

@@ -1,3 +1,4 @@
+// The JSON form of a Schema: the writer and the typed reader.
 #include "schema_forms.h"
 
 #include "text/escape.h"

@@ -1,3 +1,5 @@
+"""Shared pytest set-up: the markers of tests a sanitizer runtime cannot run."""
+
 import os
 
 import pytest

@@ -1,3 +1,5 @@
+"""CypherGenerator from Python: pinned outputs, seeding, batches, errors, threads."""
+
 import threading
 
 import pytest

@@ -1,3 +1,5 @@
+"""The module object: import, names, class traits and subinterpreters."""
+
 import importlib
 import subprocess
 import sys

@@ -1,3 +1,5 @@
+// The boundary's out-of-line parts: argument matching, error mapping and
+// the trap for native failures.
 #include "bindings/boundary.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,3 +1,5 @@
+// The Python class Schema: construction from dicts and JSON, lookups, merge
+// and the text renderings.
 #include "bindings/py_schema.h"
 
 #include "schema_forms.h"

@@ -1,7 +1,9 @@
+// CypherGenerator: one query per kind, written from the schema's sorted names.
 #include "generator/cypher_generator.h"
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "generator/names.h"
@@ -16,25 +18,9 @@ constexpr std::array<std::string_view, 4> kSampleParameters = {"$name", "$id", "
                                                                "$limit"};
 constexpr std::string_view kFallbackLabel = "Node";
 
-enum class Kind {
-  MatchReturn,
-  MatchWhereReturn,
-  Create,
-  Merge,
-  Aggregation,
-  MatchRelationship,
-  CreateRelationship,
-  MatchSet,
-  MatchDelete,
-  WithChain,
-  DistinctReturn,
-  OrderBy,
-  Unwind,
-};
-
-std::optional<Kind> kind_of(std::string_view name) {
+std::optional<QueryKind> kind_of(std::string_view name) {
   for (std::size_t i = 0; i < kQueryKinds.size(); ++i) {
-    if (kQueryKinds[i] == name) return static_cast<Kind>(i);
+    if (kQueryKinds[i] == name) return static_cast<QueryKind>(i);
   }
   return std::nullopt;
 }
@@ -138,197 +124,210 @@ void CypherGenerator::gen_property_map(std::string& out, const Label* label) {
   out += '}';
 }
 
+void CypherGenerator::write_MatchReturn(std::string& out) {
+  const Label* label = pick_label();
+  out += "MATCH (n:";
+  append_label(out, label);
+  out += ") RETURN n";
+  maybe_limit(out);
+}
+
+void CypherGenerator::write_MatchWhereReturn(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  out += "MATCH (n:";
+  append_label(out, label);
+  if (prop) {
+    out += ") WHERE n.";
+    out += *prop;
+    out += " = ";
+    gen_string_value(out);
+    out += " RETURN n.";
+    out += *prop;
+  } else {
+    out += ") RETURN n";
+  }
+  maybe_limit(out);
+}
+
+// CREATE and MERGE of one node draw the same steps; only the keyword differs.
+void CypherGenerator::write_node_clause(std::string& out, std::string_view keyword) {
+  const Label* label = pick_label();
+  out += keyword;
+  out += " (n:";
+  append_label(out, label);
+  gen_property_map(out, label);
+  out += ") RETURN n";
+}
+
+void CypherGenerator::write_Create(std::string& out) { write_node_clause(out, "CREATE"); }
+
+void CypherGenerator::write_Merge(std::string& out) { write_node_clause(out, "MERGE"); }
+
+void CypherGenerator::write_Aggregation(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  out += "MATCH (n:";
+  append_label(out, label);
+  if (prop) {
+    out += ") RETURN count(n.";
+    out += *prop;
+    out += ") AS result";
+  } else {
+    out += ") RETURN count(n) AS result";
+  }
+}
+
+void CypherGenerator::write_MatchRelationship(std::string& out) {
+  if (rels_.empty()) {
+    const Label* label = pick_label();
+    out += "MATCH (n:";
+    append_label(out, label);
+    out += ") RETURN n";
+    return;
+  }
+  const RelType& rel = rels_[rng_.draw_index(rels_.size())];
+  if (rng_.draw_quarter()) out += "OPTIONAL ";
+  out += "MATCH (a:";
+  out += rel.source;
+  out += ")-[r:";
+  out += rel.written;
+  out += "]->(b:";
+  out += rel.target;
+  out += ") RETURN a, r, b";
+}
+
+void CypherGenerator::write_CreateRelationship(std::string& out) {
+  if (rels_.empty()) {
+    const Label* label = pick_label();
+    out += "CREATE (n:";
+    append_label(out, label);
+    out += ") RETURN n";
+    return;
+  }
+  const RelType& rel = rels_[rng_.draw_index(rels_.size())];
+  out += "MATCH (a:";
+  out += rel.source;
+  out += "),(b:";
+  out += rel.target;
+  out += ") CREATE (a)-[r:";
+  out += rel.written;
+  out += "]->(b) RETURN r";
+}
+
+void CypherGenerator::write_MatchSet(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  out += "MATCH (n:";
+  append_label(out, label);
+  if (prop) {
+    out += ") SET n.";
+    out += *prop;
+    out += " = ";
+    gen_string_value(out);
+  } else {
+    out += ')';
+  }
+  out += " RETURN n";
+}
+
+void CypherGenerator::write_MatchDelete(std::string& out) {
+  const Label* label = pick_label();
+  out += "MATCH (n:";
+  append_label(out, label);
+  out += ") DETACH DELETE n";
+}
+
+void CypherGenerator::write_WithChain(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  out += "MATCH (n:";
+  append_label(out, label);
+  if (prop) {
+    out += ") WITH n.";
+    out += *prop;
+  } else {
+    out += ") WITH n";
+  }
+  out += " AS val RETURN count(*)";
+}
+
+void CypherGenerator::write_DistinctReturn(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  out += "MATCH (n:";
+  append_label(out, label);
+  if (prop) {
+    out += ") RETURN DISTINCT n.";
+    out += *prop;
+  } else {
+    out += ") RETURN DISTINCT n";
+  }
+  maybe_limit(out);
+}
+
+void CypherGenerator::write_OrderBy(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  const bool desc = rng_.draw_top_bit();
+  out += "MATCH (n:";
+  append_label(out, label);
+  out += ") RETURN n ORDER BY n";
+  if (prop) {
+    out += '.';
+    out += *prop;
+    if (desc) out += " DESC";
+  }
+  maybe_limit(out);
+}
+
+void CypherGenerator::write_Unwind(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  const std::uint64_t count = rng_.draw_range32(2, 3);
+  if (prop) {
+    // The list items are drawn and discarded: the kind draws the same
+    // steps whichever form it takes.
+    std::string unused;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      unused.clear();
+      gen_scalar_value(unused);
+    }
+    out += "MATCH (n:";
+    append_label(out, label);
+    out += ") UNWIND n.";
+    out += *prop;
+    out += " AS item RETURN item";
+  } else {
+    out += "UNWIND [";
+    for (std::uint64_t i = 0; i < count; ++i) {
+      if (i) out += ", ";
+      gen_scalar_value(out);
+    }
+    out += "] AS item RETURN item";
+  }
+}
+
 Result<std::string> CypherGenerator::generate(std::string_view query_type) {
-  const std::optional<Kind> kind = kind_of(query_type);
+  const std::optional<QueryKind> kind = kind_of(query_type);
   if (!kind) {
     std::string msg = "Unknown query type: ";
     msg += query_type;
     return CypherError::generator(std::move(msg));
   }
 
+  // The writers, indexed by QueryKind.
+  using Writer = void (CypherGenerator::*)(std::string&);
+  static constexpr Writer kWriters[] = {
+#define TOVREL_QUERY_KIND(name, text) &CypherGenerator::write_##name,
+#include "generator/query_kinds.def"
+#undef TOVREL_QUERY_KIND
+  };
+  static_assert(std::size(kWriters) == kQueryKinds.size());
+
   std::string q;
   q.reserve(96);
-  switch (*kind) {
-    case Kind::MatchReturn: {
-      const Label* label = pick_label();
-      q += "MATCH (n:";
-      append_label(q, label);
-      q += ") RETURN n";
-      maybe_limit(q);
-      break;
-    }
-    case Kind::MatchWhereReturn: {
-      const Label* label = pick_label();
-      const std::string* prop = pick_node_prop(label);
-      q += "MATCH (n:";
-      append_label(q, label);
-      if (prop) {
-        q += ") WHERE n.";
-        q += *prop;
-        q += " = ";
-        gen_string_value(q);
-        q += " RETURN n.";
-        q += *prop;
-      } else {
-        q += ") RETURN n";
-      }
-      maybe_limit(q);
-      break;
-    }
-    case Kind::Create:
-    case Kind::Merge: {
-      const Label* label = pick_label();
-      q += *kind == Kind::Create ? "CREATE (n:" : "MERGE (n:";
-      append_label(q, label);
-      gen_property_map(q, label);
-      q += ") RETURN n";
-      break;
-    }
-    case Kind::Aggregation: {
-      const Label* label = pick_label();
-      const std::string* prop = pick_node_prop(label);
-      q += "MATCH (n:";
-      append_label(q, label);
-      if (prop) {
-        q += ") RETURN count(n.";
-        q += *prop;
-        q += ") AS result";
-      } else {
-        q += ") RETURN count(n) AS result";
-      }
-      break;
-    }
-    case Kind::MatchRelationship: {
-      if (rels_.empty()) {
-        const Label* label = pick_label();
-        q += "MATCH (n:";
-        append_label(q, label);
-        q += ") RETURN n";
-        break;
-      }
-      const RelType& rel = rels_[rng_.draw_index(rels_.size())];
-      if (rng_.draw_quarter()) q += "OPTIONAL ";
-      q += "MATCH (a:";
-      q += rel.source;
-      q += ")-[r:";
-      q += rel.written;
-      q += "]->(b:";
-      q += rel.target;
-      q += ") RETURN a, r, b";
-      break;
-    }
-    case Kind::CreateRelationship: {
-      if (rels_.empty()) {
-        const Label* label = pick_label();
-        q += "CREATE (n:";
-        append_label(q, label);
-        q += ") RETURN n";
-        break;
-      }
-      const RelType& rel = rels_[rng_.draw_index(rels_.size())];
-      q += "MATCH (a:";
-      q += rel.source;
-      q += "),(b:";
-      q += rel.target;
-      q += ") CREATE (a)-[r:";
-      q += rel.written;
-      q += "]->(b) RETURN r";
-      break;
-    }
-    case Kind::MatchSet: {
-      const Label* label = pick_label();
-      const std::string* prop = pick_node_prop(label);
-      q += "MATCH (n:";
-      append_label(q, label);
-      if (prop) {
-        q += ") SET n.";
-        q += *prop;
-        q += " = ";
-        gen_string_value(q);
-      } else {
-        q += ')';
-      }
-      q += " RETURN n";
-      break;
-    }
-    case Kind::MatchDelete: {
-      const Label* label = pick_label();
-      q += "MATCH (n:";
-      append_label(q, label);
-      q += ") DETACH DELETE n";
-      break;
-    }
-    case Kind::WithChain: {
-      const Label* label = pick_label();
-      const std::string* prop = pick_node_prop(label);
-      q += "MATCH (n:";
-      append_label(q, label);
-      if (prop) {
-        q += ") WITH n.";
-        q += *prop;
-      } else {
-        q += ") WITH n";
-      }
-      q += " AS val RETURN count(*)";
-      break;
-    }
-    case Kind::DistinctReturn: {
-      const Label* label = pick_label();
-      const std::string* prop = pick_node_prop(label);
-      q += "MATCH (n:";
-      append_label(q, label);
-      if (prop) {
-        q += ") RETURN DISTINCT n.";
-        q += *prop;
-      } else {
-        q += ") RETURN DISTINCT n";
-      }
-      maybe_limit(q);
-      break;
-    }
-    case Kind::OrderBy: {
-      const Label* label = pick_label();
-      const std::string* prop = pick_node_prop(label);
-      const bool desc = rng_.draw_top_bit();
-      q += "MATCH (n:";
-      append_label(q, label);
-      q += ") RETURN n ORDER BY n";
-      if (prop) {
-        q += '.';
-        q += *prop;
-        if (desc) q += " DESC";
-      }
-      maybe_limit(q);
-      break;
-    }
-    case Kind::Unwind: {
-      const Label* label = pick_label();
-      const std::string* prop = pick_node_prop(label);
-      const std::uint64_t count = rng_.draw_range32(2, 3);
-      if (prop) {
-        // The list items are drawn and discarded: the kind draws the same
-        // steps whichever form it takes.
-        std::string unused;
-        for (std::uint64_t i = 0; i < count; ++i) {
-          unused.clear();
-          gen_scalar_value(unused);
-        }
-        q += "MATCH (n:";
-        append_label(q, label);
-        q += ") UNWIND n.";
-        q += *prop;
-        q += " AS item RETURN item";
-      } else {
-        q += "UNWIND [";
-        for (std::uint64_t i = 0; i < count; ++i) {
-          if (i) q += ", ";
-          gen_scalar_value(q);
-        }
-        q += "] AS item RETURN item";
-      }
-      break;
-    }
-  }
+  (this->*kWriters[static_cast<std::size_t>(*kind)])(q);
   return q;
 }
 

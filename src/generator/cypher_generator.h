@@ -1,5 +1,6 @@
 #pragma once
-// CypherGenerator: random, schema-conforming Cypher queries of 13 named kinds.
+// CypherGenerator: random, schema-conforming Cypher queries of named kinds
+// (the table in generator/query_kinds.def).
 //
 // A generator owns a copy of its schema, the schema's names in sorted order
 // and its random state. The same schema content and the same seed give the
@@ -20,10 +21,18 @@
 namespace tovrel::generator {
 
 // The query kinds, in the order supported_types lists them.
-inline constexpr std::array<std::string_view, 13> kQueryKinds = {
-    "match_return",        "match_where_return", "create",    "merge",        "aggregation",
-    "match_relationship",  "create_relationship", "match_set", "match_delete", "with_chain",
-    "distinct_return",     "order_by",            "unwind"};
+enum class QueryKind {
+#define TOVREL_QUERY_KIND(name, text) name,
+#include "generator/query_kinds.def"
+#undef TOVREL_QUERY_KIND
+};
+
+// The kinds' names, indexed by QueryKind.
+inline constexpr auto kQueryKinds = std::to_array<std::string_view>({
+#define TOVREL_QUERY_KIND(name, text) text,
+#include "generator/query_kinds.def"
+#undef TOVREL_QUERY_KIND
+});
 
 class CypherGenerator {
  public:
@@ -54,10 +63,16 @@ class CypherGenerator {
   const Label* pick_label();
   const std::string* pick_node_prop(const Label* label);
   void maybe_limit(std::string& out);
+  void write_node_clause(std::string& out, std::string_view keyword);
   void gen_scalar_value(std::string& out);
   void gen_string_value(std::string& out);
   void gen_property_map(std::string& out, const Label* label);
   static void append_label(std::string& out, const Label* label);
+
+  // One query of each kind, appended to `out`.
+#define TOVREL_QUERY_KIND(name, text) void write_##name(std::string& out);
+#include "generator/query_kinds.def"
+#undef TOVREL_QUERY_KIND
 
   std::vector<Label> labels_;   // sorted by name
   std::vector<RelType> rels_;   // sorted by type

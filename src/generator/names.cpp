@@ -1,3 +1,4 @@
+// How schema names are written into queries: bare, or between backquotes.
 #include "generator/names.h"
 
 namespace tovrel::generator {

@@ -1,3 +1,4 @@
+// The xoshiro256++ source, its seeding from a number or the OS, and its draws.
 #include "generator/random.h"
 
 #include <errno.h>

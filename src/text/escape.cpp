@@ -1,3 +1,4 @@
+// Debug-quoted and JSON-escaped renderings of texts.
 #include "text/escape.h"
 
 #include "text/unicode.h"

@@ -1,3 +1,4 @@
+// The JSON pull reader: tokens, positioned messages and number forms.
 #include "text/json.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The builders' helpers: number literals, their bounds and the keyword scan.
 #include <gtest/gtest.h>
 
 #include <cmath>

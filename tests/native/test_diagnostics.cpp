@@ -1,3 +1,4 @@
+// The diagnostic table, closest-name suggestions and the known-function table.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,3 +1,4 @@
+// The query generator: pinned outputs per kind and seed, draws and fallbacks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,6 +112,9 @@ TEST(Generator, PinnedPerKindOnMovies) {
         "MATCH (n:Person) UNWIND n.age AS item RETURN item",
         "UNWIND [$value, 80] AS item RETURN item"}},
   };
+  // One row per kind of the table, in its order: a new kind needs its pinned row.
+  ASSERT_EQ(cases.size(), kQueryKinds.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].kind, kQueryKinds[i]);
   for (const Pinned& c : cases) {
     CypherGenerator g = make(movies(), 7);
     EXPECT_EQ(run(g, c.kind, 3), c.expected) << c.kind;

@@ -1,3 +1,4 @@
+// The generator's random source: seeding, xoshiro outputs and each draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The JSON reader: messages, the nesting bound, long inputs and round trips.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The worker pool: slots, thread limits, failures and the caller's own work.
 #include <gtest/gtest.h>
 
 #include <pthread.h>

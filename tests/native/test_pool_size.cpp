@@ -1,3 +1,4 @@
+// The pool size from the thread-count variables and the control-group quota.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// Schema lookups, name order and merge.
 #include <gtest/gtest.h>
 
 #include "schema.h"

@@ -1,3 +1,4 @@
+// The validator's scope: binding, rollback, quoted names and shadowing.
 #include <gtest/gtest.h>
 
 #include <algorithm>

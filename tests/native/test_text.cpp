@@ -1,3 +1,4 @@
+// The Unicode helpers and the escaped renderings.
 #include <gtest/gtest.h>
 
 #include <string>
