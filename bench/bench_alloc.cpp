@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "corpus_sets.h"
 #include "reading_path.h"
 #include "parser/cypher_parser.h"
 #include "parser/parse.h"
@@ -105,10 +106,7 @@ using tovrel::validator::Tovrel;
 
 namespace {
 
-struct Item {
-  const Tovrel* validator;
-  std::string text;
-};
+using tovrel::bench::Item;
 
 struct Counts {
   std::size_t blocks = 0, bytes = 0;
@@ -160,18 +158,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::vector<std::unique_ptr<Tovrel>> validators;
-  std::vector<Item> items;
-  for (const auto& [schema_file, corpus_file] : sets) {
-    Schema schema;
-    std::string error;
-    if (!tovrel::schema_from_json(tovrel::bench::read_file(schema_file), schema, error)) {
-      std::fprintf(stderr, "%s: %s\n", schema_file.c_str(), error.c_str());
-      return 1;
-    }
-    validators.push_back(std::make_unique<Tovrel>(std::move(schema)));
-    for (auto& q : tovrel::bench::read_corpus(corpus_file)) items.push_back({validators.back().get(), std::move(q)});
-  }
+  tovrel::bench::CorpusSets corpora;
+  if (!tovrel::bench::load_corpus_sets(sets, corpora)) return 1;
+  std::vector<Item>& items = corpora.items;
   struct Sum {
     std::size_t queries = 0;
     Counts validate, read;

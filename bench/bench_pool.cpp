@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "corpus_sets.h"
 #include "pool/pool.h"
 #include "schema.h"
 #include "schema_forms.h"
@@ -33,10 +34,7 @@ using tovrel::validator::Tovrel;
 
 namespace {
 
-struct Item {
-  const Tovrel* validator;
-  std::string text;
-};
+using tovrel::bench::Item;
 
 double wall_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -64,22 +62,9 @@ int main(int argc, char** argv) {
                  "[--rounds R]\n");
     return 2;
   }
-  std::vector<std::unique_ptr<Tovrel>> validators;
-  std::vector<Item> items;
-  for (const auto& [schema_file, corpus_file] : sets) {
-    Schema schema;
-    std::string error;
-    if (!tovrel::schema_from_json(tovrel::bench::read_file(schema_file), schema, error)) {
-      std::fprintf(stderr, "%s: %s\n", schema_file.c_str(), error.c_str());
-      return 1;
-    }
-    validators.push_back(std::make_unique<Tovrel>(std::move(schema)));
-    for (auto& q : tovrel::bench::read_corpus(corpus_file)) items.push_back({validators.back().get(), std::move(q)});
-  }
-  if (items.empty()) {
-    std::fprintf(stderr, "no queries in the corpora\n");
-    return 1;
-  }
+  tovrel::bench::CorpusSets corpora;
+  if (!tovrel::bench::load_corpus_sets(sets, corpora)) return 1;
+  std::vector<Item>& items = corpora.items;
   tovrel::pool::WorkerPool pool(workers);
   const std::size_t n = items.size();
   // Counting the tokens of a text is some fifteen times cheaper than

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "corpus_sets.h"
 #include "reading_path.h"
 #include "parser/cypher_parser.h"
 #include "parser/parse.h"
@@ -82,11 +83,7 @@ double ns_per_op(int iterations, auto&& fn) {
   return std::chrono::duration<double, std::nano>(t1 - t0).count() / iterations;
 }
 
-// A query of a corpus with the validator of the schema it was written for.
-struct Item {
-  const Tovrel* validator;
-  std::string text;
-};
+using tovrel::bench::Item;
 
 // Keeps the compiler from dropping a computation whose result is unused,
 // without reading any of its fields.
@@ -101,22 +98,9 @@ int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, 
     std::fprintf(stderr, "the token counter miscounts\n");
     return 1;
   }
-  std::vector<std::unique_ptr<Tovrel>> validators;
-  std::vector<Item> all;
-  for (const auto& [schema_path, corpus_path] : sets) {
-    Schema schema;
-    std::string error;
-    if (!tovrel::schema_from_json(tovrel::bench::read_file(schema_path), schema, error)) {
-      std::fprintf(stderr, "%s: %s\n", schema_path.c_str(), error.c_str());
-      return 1;
-    }
-    validators.push_back(std::make_unique<Tovrel>(std::move(schema)));
-    for (auto& q : tovrel::bench::read_corpus(corpus_path)) all.push_back({validators.back().get(), std::move(q)});
-  }
-  if (all.empty()) {
-    std::fprintf(stderr, "no queries in the corpora\n");
-    return 1;
-  }
+  tovrel::bench::CorpusSets corpora;
+  if (!tovrel::bench::load_corpus_sets(sets, corpora)) return 1;
+  std::vector<Item>& all = corpora.items;
   std::vector<Item> typical, by_path[3];
   for (const auto& it : all) {
     if (it.text.size() >= 150 && it.text.size() <= 250) typical.push_back(it);

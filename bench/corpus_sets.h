@@ -1,0 +1,48 @@
+#pragma once
+// Corpora given on a benchmark's command line as pairs of a schema file and a
+// corpus file: one validator per schema, and every query with its validator.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_common.h"
+#include "schema.h"
+#include "schema_forms.h"
+#include "validator/tovrel.h"
+
+namespace tovrel::bench {
+
+struct Item {
+  const validator::Tovrel* validator;
+  std::string text;
+};
+
+struct CorpusSets {
+  std::vector<std::unique_ptr<validator::Tovrel>> validators;
+  std::vector<Item> items;
+};
+
+// Reads each (schema file, corpus file) pair; false, with the reason on
+// stderr, when a schema does not load or the corpora hold no query.
+inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::string>>& sets, CorpusSets& out) {
+  for (const auto& [schema_file, corpus_file] : sets) {
+    Schema schema;
+    std::string error;
+    if (!schema_from_json(read_file(schema_file), schema, error)) {
+      std::fprintf(stderr, "%s: %s\n", schema_file.c_str(), error.c_str());
+      return false;
+    }
+    out.validators.push_back(std::make_unique<validator::Tovrel>(std::move(schema)));
+    for (auto& q : read_corpus(corpus_file)) out.items.push_back({out.validators.back().get(), std::move(q)});
+  }
+  if (out.items.empty()) {
+    std::fprintf(stderr, "no queries in the corpora\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tovrel::bench
