@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "reading_path.h"
 #include "parser/builder/builder.h"
 #include "parser/cypher_parser.h"
 #include "parser/parse.h"
@@ -72,9 +73,10 @@ int main(int argc, char** argv) {
     for (const auto& q : *s.qs) trees.push_back(std::move(parser::CypherParser::parse(parser::Rule::cypher, q)).value());
     std::size_t next = 0;
     auto build_only = [&](const std::string&) {
+#ifdef TOVREL_BENCH_TREE_ARENA
       // Each tree in an arena of its own, made and dropped as a parse does.
-      ast::Arena arena;
-      ast::ArenaScope scope(arena);
+      ast::ScopedArena arena;
+#endif
       auto r = builder::build_query(trees[next].root());
       next = next + 1 == trees.size() ? 0 : next + 1;
       g_sink = g_sink + (r.ok() ? 1 : 0);

@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
     // The semantic walk alone, over one parsed tree.
     auto tree = tovrel::parser::parse_with_detail(q);
     if (!tree) return 1;
-    const auto& query = std::get<tovrel::ast::CypherQuery::Regular>(tree->tree().node).query;
+    const tovrel::ast::CypherQuery& parsed = *tree;  // the tree itself, or the parse that holds it
+    const auto& query = std::get<tovrel::ast::CypherQuery::Regular>(parsed.node).query;
     double walk_ns = ns_per_op(iterations, [&](int) {
       tovrel::validator::SemanticValidator checker(validator.index());
       checker.validate_regular_query(query);
