@@ -184,7 +184,9 @@ def python_model_us(sets, rounds):
     """Best per-query CPU time of validate() from Python over the model corpora."""
     import _tovrel
 
-    items = [(_tovrel.Tovrel(schema).validate, q) for _, schema, queries in sets for q in queries]
+    # One validator per schema, as the native rows have.
+    items = [(validate, q) for validate, queries in ((_tovrel.Tovrel(schema).validate, queries)
+                                                     for _, schema, queries in sets) for q in queries]
     for f, q in items:
         f(q)
     best = float("inf")
@@ -252,13 +254,18 @@ def compare(this_dir, other_dir, a):
                     keep(name, f"batch{k}.", {"gil": 100 * got["gil_held_ms"] / got["gil_span_ms"]})
         os.environ["PYTHONPATH"] = path
     for f in best.values():
-        f["py.model_minus_native"] = f["py.model_us"] - f["model.all.validate_us"]
-        f["model.multiple_of_floor"] = f["model.all.validate_us"] / f["model.all.token_us"]
-        f["model.grammar_per_byte_over_direct"] = (f["model.grammar.validate_ns_per_byte"]
-                                                    / f["model.direct.validate_ns_per_byte"])
-        f["model.grammar_over_direct_same_lengths"] = (f["model.grammar.validate_us"]
-                                                        / f["model.direct_matched.validate_us"])
-        f[f"batch{cores}.speedup"] = f[f"batch{cores}.qps"] / f["batch1.qps"]
+        # A path that no text of a corpus takes has no figures; the ratios
+        # built from it are left out (the row is then not printed).
+        def ratio(key, num, den, minus=False):
+            if num in f and den in f:
+                f[key] = f[num] - f[den] if minus else f[num] / f[den]
+
+        ratio("py.model_minus_native", "py.model_us", "model.all.validate_us", minus=True)
+        ratio("model.multiple_of_floor", "model.all.validate_us", "model.all.token_us")
+        ratio("model.grammar_per_byte_over_direct", "model.grammar.validate_ns_per_byte",
+              "model.direct.validate_ns_per_byte")
+        ratio("model.grammar_over_direct_same_lengths", "model.grammar.validate_us", "model.direct_matched.validate_us")
+        ratio(f"batch{cores}.speedup", f"batch{cores}.qps", "batch1.qps")
     rows = [
         ("token floor, native, model corpus", "model.all.token_us", "us/query"),
         ("validate, native, model corpus", "model.all.validate_us", "us/query"),
