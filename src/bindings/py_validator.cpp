@@ -81,13 +81,16 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // Each worker packs the findings of its queries into their places; the
   // objects are made once the job is over, so the lock is held only for as
   // long as making them takes, not for as long as this thread is kept from
-  // running while the workers share the machine with it.
-  std::vector<HeldResult::Ptr> results(n);
+  // running while the workers share the machine with it. Their places are
+  // made with the lock released too: a large batch's are fresh memory, whose
+  // first touch costs the system a page fault every few hundred places.
+  std::vector<HeldResult::Ptr> results;
   std::exception_ptr failure;
   // No Python object is touched by the workers: the texts are views into
   // str objects that `queries` keeps alive.
   PyThreadState* released = PyEval_SaveThread();
   try {
+    results.resize(n);
     workers.parallel_for(
         n,
         [&](std::size_t begin, std::size_t end) {
