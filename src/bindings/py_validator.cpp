@@ -26,8 +26,10 @@ constexpr std::size_t kBytesPerParticipant = 2048;
 // The blocks that the results of neighbouring queries of a batch share.
 // Freeing a batch's results then touches one block per run of results
 // instead of the memory of each one, long gone from the caches by then; a
-// result kept alone keeps at most this much memory besides its own.
-constexpr std::size_t kResultBlockBytes = 4096;
+// result kept alone keeps at most this much memory besides its own. Small
+// enough for the C allocator's per-thread caches: larger blocks go through
+// its shared bins, which slowed the validation around them.
+constexpr std::size_t kResultBlockBytes = 1024;
 
 PyObject* tovrel_new(PyTypeObject* type, Args& args) {
   const PySchema* schema = nullptr;
