@@ -120,28 +120,6 @@ def test_mixed_corpus_equals_one_by_one(v):
     assert kinds == {True, False}
 
 
-def test_kept_results_outlive_their_neighbours(v):
-    # Results of neighbouring queries share memory; a few kept ones must read
-    # the same once the list and every other result are gone and the memory
-    # has been used again. Long findings among short ones take other roads.
-    long_name = "'" + "x" * 5000 + "'"
-    corpus = mixed_corpus(3000, seed=11)
-    for i in range(0, len(corpus), 250):
-        corpus[i] = f"MATCH (p:Persn) WHERE p.name = {long_name} RETURN p.nme"
-    expected = [snapshot(v.validate(q)) for q in corpus]
-    assert expected[0][2]["fixed_query"] and len(expected[0][2]["fixed_query"]) > 5000
-    results = v.validate_batch(corpus)
-    kept = {i: results[i] for i in range(0, len(corpus), 7)}
-    kept.update({i: results[i] for i in range(0, len(corpus), 250)})
-    kept[len(corpus) - 1] = results[-1]
-    del results
-    gc.collect()
-    for _ in range(3):
-        v.validate_batch(mixed_corpus(3000, seed=12))
-    assert {i: snapshot(r) for i, r in kept.items()} == {i: expected[i] for i in kept}
-    assert any(not expected[i][2]["is_valid"] for i in kept)
-
-
 def test_accepted_sequence_forms(v):
     class Seq:
         """A sequence that is neither a list nor a tuple."""

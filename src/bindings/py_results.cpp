@@ -3,7 +3,6 @@
 
 #include "bindings/py_results.h"
 
-#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -331,35 +330,14 @@ const HeldResult& PyValidationResult::inner() const noexcept {
   return held ? *held : no_findings;
 }
 
-struct HeldResult::Block {
-  std::atomic<std::size_t> shares;
-};
-
-namespace {
-
-using Block = HeldResult::Block;
-static_assert(sizeof(Block) % alignof(HeldResult) == 0);
-static_assert(sizeof(HeldResult) % alignof(Finding) == 0);
-static_assert(sizeof(Finding) % alignof(HeldResult::Suggestion) == 0);
-
-// A new block of `bytes`, header included, with one share.
-Block* new_block(std::size_t bytes) {
-  return new (::operator new(bytes)) Block{{1}};
+void HeldResult::Free::operator()(const HeldResult* p) const noexcept {
+  ::operator delete(const_cast<HeldResult*>(p));
 }
 
-void drop_share(Block* b) noexcept {
-  if (b->shares.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    b->~Block();
-    ::operator delete(b);
-  }
-}
-
-constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-// The bytes `r` takes packed: the header, the findings, the suggestions, then
-// every text, rounded so that the next result packed after it is aligned.
-std::size_t packed_size(const validator::ValidationResult& r, std::size_t& suggestions) {
-  suggestions = 0;
+HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
+  if (r.diagnostics.empty()) return nullptr;
+  const std::size_t n = r.diagnostics.size();
+  std::size_t suggestions = 0;
   std::size_t text = r.fixed_query ? r.fixed_query->size() : 0;
   for (const ValidationDiagnostic& d : r.diagnostics) {
     text += d.message.size();
@@ -369,62 +347,20 @@ std::size_t packed_size(const validator::ValidationResult& r, std::size_t& sugge
               d.suggestion->description.size();
     }
   }
-  return round_up(sizeof(HeldResult) + r.diagnostics.size() * sizeof(Finding) +
-                      suggestions * sizeof(HeldResult::Suggestion) + text,
-                  alignof(HeldResult));
-}
-
-}  // namespace
-
-void HeldResult::Ptr::release() noexcept {
-  if (block_) drop_share(block_);
-  result_ = nullptr;
-  block_ = nullptr;
-}
-
-void HeldResult::Packer::drop_block() noexcept {
-  if (block_) drop_share(block_);
-  block_ = nullptr;
-}
-
-HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
-  return Packer(0).pack(r);
-}
-
-HeldResult::Ptr HeldResult::Packer::pack(const validator::ValidationResult& r) {
-  if (r.diagnostics.empty()) return nullptr;
-  std::size_t suggestions = 0;
-  const std::size_t bytes = packed_size(r, suggestions);
-  Block* block;
-  char* at;
-  if (block_ && used_ + bytes <= block_bytes_) {
-    block = block_;
-    block->shares.fetch_add(1, std::memory_order_relaxed);
-    at = reinterpret_cast<char*>(block) + used_;
-    used_ += bytes;
-  } else if (sizeof(Block) + bytes > block_bytes_ / 2) {
-    // Too large to share a block with many others: a block of its own,
-    // whose one share is the result's; the block being filled stays.
-    block = new_block(sizeof(Block) + bytes);
-    at = reinterpret_cast<char*>(block + 1);
-  } else {
-    Block* fresh = new_block(block_bytes_);
-    drop_block();
-    block_ = block = fresh;
-    block->shares.fetch_add(1, std::memory_order_relaxed);
-    at = reinterpret_cast<char*>(block + 1);
-    used_ = sizeof(Block) + bytes;
-  }
-
-  const std::size_t n = r.diagnostics.size();
-  HeldResult* h = new (at) HeldResult;
+  // The header, the findings, the suggestions, then every text.
+  static_assert(sizeof(HeldResult) % alignof(Finding) == 0);
+  static_assert(sizeof(Finding) % alignof(Suggestion) == 0);
+  void* block = ::operator new(sizeof(HeldResult) + n * sizeof(Finding) +
+                               suggestions * sizeof(Suggestion) + text);
+  HeldResult* h = new (block) HeldResult;
+  Ptr out(h);
   Finding* findings = reinterpret_cast<Finding*>(h + 1);
   Suggestion* next_suggestion = reinterpret_cast<Suggestion*>(findings + n);
-  char* text = reinterpret_cast<char*>(next_suggestion + suggestions);
+  char* at = reinterpret_cast<char*>(next_suggestion + suggestions);
   auto keep = [&](std::string_view s) {
-    if (!s.empty()) std::memcpy(text, s.data(), s.size());
-    std::string_view kept(text, s.size());
-    text += s.size();
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+    std::string_view kept(at, s.size());
+    at += s.size();
     return kept;
   };
   for (std::size_t i = 0; i < n; ++i) {
@@ -440,7 +376,7 @@ HeldResult::Ptr HeldResult::Packer::pack(const validator::ValidationResult& r) {
   h->diagnostics = std::span<const Finding>(findings, n);
   h->parse_failed_ = r.parse_failed();
   h->errors_ = r.count(MessageList::Errors);
-  return Ptr(h, block);
+  return out;
 }
 
 PyObject* new_result_object(validator::ValidationResult r) {

@@ -1,14 +1,12 @@
 #pragma once
 // The Python classes ValidationResult and ValidationDiagnostic.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "bindings/boundary.h"
 #include "diagnostics.h"
@@ -16,13 +14,9 @@
 
 namespace tovrel::py {
 
-// The findings of one result and its corrected query, packed into one
-// piece of memory, each text once. Read as the native result is, through the
-// same member names. The pieces live in blocks: a result packed alone has a
-// block of its own, one allocation to make and one to free; the results a
-// batch packs side by side share blocks, each freed with the last of its
-// results, so freeing a batch's results touches one block per run of them
-// and not the memory of each.
+// The findings of one result and its corrected query, packed into one block
+// of memory: one allocation to make and one to free, each text once. Read
+// as the native result is, through the same member names.
 class HeldResult {
  public:
   struct Suggestion {
@@ -37,63 +31,14 @@ class HeldResult {
     DiagnosticCode code;
     Severity severity;
   };
-  struct Block;
-
-  // A packed result and its share of the block that holds it. Move-only.
-  class Ptr {
-   public:
-    Ptr() noexcept = default;
-    Ptr(std::nullptr_t) noexcept {}  // NOLINT: a null result, as from pack()
-    Ptr(Ptr&& other) noexcept
-        : result_(std::exchange(other.result_, nullptr)), block_(std::exchange(other.block_, nullptr)) {}
-    Ptr& operator=(Ptr&& other) noexcept {
-      Ptr gone(std::move(*this));
-      result_ = std::exchange(other.result_, nullptr);
-      block_ = std::exchange(other.block_, nullptr);
-      return *this;
-    }
-    ~Ptr() { release(); }
-
-    const HeldResult* get() const noexcept { return result_; }
-    const HeldResult& operator*() const noexcept { return *result_; }
-    const HeldResult* operator->() const noexcept { return result_; }
-    explicit operator bool() const noexcept { return result_ != nullptr; }
-
-   private:
-    friend class HeldResult;
-    Ptr(const HeldResult* result, Block* block) noexcept : result_(result), block_(block) {}
-    void release() noexcept;
-
-    const HeldResult* result_ = nullptr;
-    Block* block_ = nullptr;
+  struct Free {
+    void operator()(const HeldResult* p) const noexcept;
   };
-
-  // Packs results into shared blocks of `block_bytes` (a result that does
-  // not fit one gets a block of its own). The packer holds a share of the
-  // block it fills until it moves on to the next one or ends; a block goes
-  // when its last share does.
-  class Packer {
-   public:
-    explicit Packer(std::size_t block_bytes) noexcept : block_bytes_(block_bytes) {}
-    ~Packer() { drop_block(); }
-    Packer(const Packer&) = delete;
-    Packer& operator=(const Packer&) = delete;
-
-    // Null for a result without findings (which has no corrected query either).
-    Ptr pack(const validator::ValidationResult& r);
-
-   private:
-    void drop_block() noexcept;
-
-    std::size_t block_bytes_;
-    Block* block_ = nullptr;  // the block being filled, or null
-    std::size_t used_ = 0;    // bytes of it taken, header included
-  };
+  using Ptr = std::unique_ptr<const HeldResult, Free>;
 
   HeldResult() = default;  // no findings
 
-  // Packs one result into a block of its own, sized to it. Null for a result
-  // without findings (which has no corrected query either).
+  // Null for a result without findings (which has no corrected query either).
   static Ptr pack(const validator::ValidationResult& r);
 
   std::span<const Finding> diagnostics;

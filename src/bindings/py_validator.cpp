@@ -23,13 +23,6 @@ constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
 
 // The least query text, in bytes, that a batch gives each thread taking part.
 constexpr std::size_t kBytesPerParticipant = 2048;
-// The blocks that the results of neighbouring queries of a batch share.
-// Freeing a batch's results then touches one block per run of results
-// instead of the memory of each one, long gone from the caches by then; a
-// result kept alone keeps at most this much memory besides its own. Small
-// enough for the C allocator's per-thread caches: larger blocks go through
-// its shared bins, which slowed the validation around them.
-constexpr std::size_t kResultBlockBytes = 1024;
 
 PyObject* tovrel_new(PyTypeObject* type, Args& args) {
   const PySchema* schema = nullptr;
@@ -96,10 +89,9 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     workers.parallel_for(
         n,
         [&](std::size_t begin, std::size_t end) {
-          HeldResult::Packer packer(kResultBlockBytes);
           for (std::size_t i = begin; i < end; ++i) {
             try {
-              results[i] = packer.pack(tovrel.validate(queries.items[i]));
+              results[i] = HeldResult::pack(tovrel.validate(queries.items[i]));
             } catch (InternalFailure& f) {
               throw BatchFailure{std::move(f), current_thread_name()};
             }
