@@ -23,8 +23,6 @@ constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
 
 // The least query text, in bytes, that a batch gives each thread taking part.
 constexpr std::size_t kBytesPerParticipant = 2048;
-// A batch of at least this many queries wakes the pool before it reads them.
-constexpr Py_ssize_t kWakeAheadQueries = 1024;
 
 PyObject* tovrel_new(PyTypeObject* type, Args& args) {
   const PySchema* schema = nullptr;
@@ -50,14 +48,9 @@ struct BatchFailure {
 };
 
 PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
-  // Reading a large batch's texts takes about as long as waking the workers,
-  // so they wake meanwhile. Only a pool that exists is woken: the first batch
-  // makes it after the texts are read, as every batch reads the environment
-  // only once its arguments are known to be good.
-  PyObject* seq = args[0];
-  if ((PyList_CheckExact(seq) || PyTuple_CheckExact(seq)) &&
-      PySequence_Fast_GET_SIZE(seq) >= kWakeAheadQueries)
-    if (pool::WorkerPool* existing = pool::WorkerPool::existing()) existing->wake_ahead();
+  // The texts are all read before the workers are woken: workers that wait
+  // for a job while this thread still reads take processors from it on a
+  // busy machine, and so lengthen the time the lock is held.
   TextList queries;
   if (!args.text_list(0, queries)) return nullptr;
 
@@ -83,13 +76,16 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // Each worker packs the findings of its queries into their places; the
   // objects are made once the job is over, so the lock is held only for as
   // long as making them takes, not for as long as this thread is kept from
-  // running while the workers share the machine with it.
-  std::vector<HeldResult::Ptr> results(n);
+  // running while the workers share the machine with it. Their places are
+  // made with the lock released too: a large batch's are fresh memory, whose
+  // first touch costs the system a page fault every few hundred places.
+  std::vector<HeldResult::Ptr> results;
   std::exception_ptr failure;
   // No Python object is touched by the workers: the texts are views into
   // str objects that `queries` keeps alive.
   PyThreadState* released = PyEval_SaveThread();
   try {
+    results.resize(n);
     workers.parallel_for(
         n,
         [&](std::size_t begin, std::size_t end) {

@@ -3,7 +3,6 @@
 
 #include "pool/pool.h"
 
-#include <chrono>
 #include <exception>
 
 #include <signal.h>
@@ -123,71 +122,13 @@ WorkerPool::Job* WorkerPool::pick_job() {
   return nullptr;
 }
 
-namespace {
-
-void cpu_relax() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
-// How long a worker woken ahead watches for the job before it sleeps again:
-// longer than the caller takes to read a large batch's texts.
-constexpr auto kWatchTime = std::chrono::milliseconds(1);
-
-}  // namespace
-
-void WorkerPool::wake_ahead() {
-  if (size_ <= 1 || workers_ == 0) return;  // jobs run on the caller alone
-  {
-    std::lock_guard lock(mutex_);
-    ++ahead_;
-    ahead_posted_ = posted_.load(std::memory_order_relaxed);
-    // A job takes the calling thread and size - 1 workers.
-    ahead_left_ = std::min<std::uint64_t>(workers_, size_ - 1);
-  }
-  work_cv_.notify_one();
-}
-
-// Returns once a job has been queued after the one counted in `posted`, or
-// when the watch is over.
-void WorkerPool::watch_for_job(std::uint64_t posted) const {
-  const auto until = std::chrono::steady_clock::now() + kWatchTime;
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (posted_.load(std::memory_order_acquire) != posted) return;
-      cpu_relax();
-    }
-    if (std::chrono::steady_clock::now() >= until) return;
-  }
-}
-
 void WorkerPool::worker_loop() {
   std::unique_lock lock(mutex_);
-  std::uint64_t seen_ahead = ahead_;
   for (;;) {
     Job* job = pick_job();
     if (!job) {
       if (stopping_) return;
-      if (ahead_ == seen_ahead) {
-        work_cv_.wait(lock);
-        continue;
-      }
-      // Woken ahead of a job. The first worker to see the request wakes the
-      // others; as many as the job can take then watch for it, unless it is
-      // already queued.
-      seen_ahead = ahead_;
-      const std::uint64_t posted = ahead_posted_;
-      if (ahead_left_ == 0 || posted_.load(std::memory_order_relaxed) != posted) continue;
-      --ahead_left_;
-      const bool relay = relayed_ != ahead_ && ahead_left_ > 0;
-      relayed_ = ahead_;
-      lock.unlock();
-      if (relay) work_cv_.notify_all();
-      watch_for_job(posted);
-      lock.lock();
+      work_cv_.wait(lock);
       continue;
     }
     ++job->helpers;
@@ -216,7 +157,6 @@ void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(&job);
-    posted_.fetch_add(1, std::memory_order_release);
   }
   work_cv_.notify_all();
   // The job lives on this frame: whatever happens, this thread leaves only

@@ -79,13 +79,6 @@ class WorkerPool {
   std::uint64_t size() const { return size_; }
   std::size_t workers() const { return workers_; }
 
-  // Says a large job is about to be queued: idle workers wake now and watch
-  // for it for a short while, so the time they take to wake overlaps the
-  // caller's remaining preparation instead of the job. One worker is woken
-  // here and wakes the others, which keeps this call cheap. A hint only: if
-  // no job comes soon the workers go back to sleep.
-  void wake_ahead();
-
   // Calls body(begin, end) for consecutive chunks covering [0, n), on this
   // thread and on workers, and returns when every chunk has finished. The first
   // exception a chunk throws stops the handing out of further chunks; it is
@@ -127,7 +120,6 @@ class WorkerPool {
   static void* worker_entry(void* self);
   void worker_loop();
   Job* pick_job();  // under mutex_
-  void watch_for_job(std::uint64_t posted) const;
 
   std::uint64_t size_;
   std::size_t workers_ = 0;
@@ -138,11 +130,6 @@ class WorkerPool {
   std::condition_variable done_cv_;  // a job lost its last helper, or a worker is ready
   std::vector<Job*> queue_;          // jobs that may still have chunks to hand out
   std::size_t ready_ = 0;            // workers past their start-up; under mutex_
-  std::uint64_t ahead_ = 0;          // wake_ahead calls so far; under mutex_
-  std::uint64_t relayed_ = 0;        // the last of them a worker passed on; under mutex_
-  std::uint64_t ahead_posted_ = 0;   // `posted_` at the last wake_ahead; under mutex_
-  std::uint64_t ahead_left_ = 0;     // workers it may still wake; under mutex_
-  std::atomic<std::uint64_t> posted_{0};  // jobs queued so far; changed under mutex_
   bool stopping_ = false;
 };
 

@@ -389,33 +389,13 @@ static bool all_participants_join(WorkerPool& pool) {
   return !missing.load();
 }
 
-TEST(WorkerPool, WorkersWokenAheadTakeTheJob) {
+TEST(WorkerPool, SleepingWorkersAllTakePartInEachJob) {
   WorkerPool pool(3);
-  // The job comes as the workers wake, or while they watch for it...
-  pool.wake_ahead();
+  // Jobs back to back, and after the workers have long gone to sleep.
   EXPECT_TRUE(all_participants_join(pool));
-  pool.wake_ahead();
-  std::this_thread::sleep_for(300us);
   EXPECT_TRUE(all_participants_join(pool));
-  // ...or after they have given up watching and gone back to sleep.
-  pool.wake_ahead();
   std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(all_participants_join(pool));
-  // A request that no job follows leaves the pool as it was.
-  pool.wake_ahead();
-  pool.wake_ahead();
-  EXPECT_TRUE(all_participants_join(pool));
-  WorkerPool single(1);
-  single.wake_ahead();
-  EXPECT_EQ(parallel_map<int>(single, std::span<const int>(std::vector<int>{1, 2}), [](int v) { return -v; }),
-            (std::vector<int>{-1, -2}));
-}
-
-TEST(WorkerPool, StopsWhileWorkersWatchForAJob) {
-  for (int i = 0; i < 20; ++i) {
-    WorkerPool pool(4);
-    pool.wake_ahead();
-  }
 }
 
 TEST(WorkerPool, ConcurrentJobsFromManyThreads) {
@@ -425,7 +405,6 @@ TEST(WorkerPool, ConcurrentJobsFromManyThreads) {
   for (int t = 0; t < 8; ++t) {
     callers.emplace_back([&, t] {
       for (int round = 0; round < 20; ++round) {
-        if (round % 3 == t % 3) pool.wake_ahead();
         std::vector<int> in(static_cast<std::size_t>(50 + 97 * t + round));
         std::iota(in.begin(), in.end(), t * 1000);
         auto out = parallel_map<int>(pool, std::span<const int>(in), [](int v) { return v + 1; });
