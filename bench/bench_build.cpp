@@ -14,7 +14,7 @@
 #include "bench_common.h"
 #include "reading_path.h"
 #include "parser/builder/builder.h"
-#include "parser/cypher_parser.h"
+#include "grammar/cypher_parser.h"
 #include "parser/parse.h"
 
 using namespace tovrel;

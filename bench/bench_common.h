@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/corpus/corpus_reader.h"
+#include "support/corpus_reader.h"
 
 namespace tovrel::bench {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "parser/cypher_parser.h"
-#include "parser/grammar.h"
-#include "parser/peg/engine.h"
+#include "grammar/cypher_parser.h"
+#include "grammar/grammar.h"
+#include "peg/engine.h"
 
 using namespace tovrel::parser;
 using tovrel::bench::cpu_seconds;

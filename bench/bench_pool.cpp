@@ -25,8 +25,8 @@
 #include "bench_common.h"
 #include "corpus_sets.h"
 #include "pool/pool.h"
-#include "schema.h"
-#include "schema_forms.h"
+#include "schema/schema.h"
+#include "schema/schema_forms.h"
 #include "validator/tovrel.h"
 
 using tovrel::Schema;

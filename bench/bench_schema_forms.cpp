@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "schema.h"
-#include "schema_forms.h"
+#include "schema/schema.h"
+#include "schema/schema_forms.h"
 #include "text/escape.h"
 #include "text/unicode.h"
 

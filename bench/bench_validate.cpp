@@ -28,10 +28,10 @@
 #include "bench_common.h"
 #include "corpus_sets.h"
 #include "reading_path.h"
-#include "parser/cypher_parser.h"
+#include "grammar/cypher_parser.h"
 #include "parser/parse.h"
-#include "schema_forms.h"
-#include "schema.h"
+#include "schema/schema_forms.h"
+#include "schema/schema.h"
 #include "validator/semantic/semantic_validator.h"
 #include "validator/tovrel.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "schema.h"
-#include "schema_forms.h"
+#include "schema/schema.h"
+#include "schema/schema_forms.h"
 #include "validator/tovrel.h"
 
 namespace tovrel::bench {

@@ -5,12 +5,12 @@
 
 #include <string_view>
 
-#include "parser/cypher_parser.h"
+#include "grammar/cypher_parser.h"
 #include "parser/direct.h"
 // Where the syntax tree lives in an arena, the direct reader builds into the
 // current one.
 #if __has_include("parser/arena.h")
-#include "parser/arena.h"
+#include "syntax/arena.h"
 #define TOVREL_BENCH_TREE_ARENA 1
 #endif
 

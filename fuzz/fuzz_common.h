@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "schema.h"
+#include "schema/schema.h"
 
 namespace tovrel::fuzz {
 

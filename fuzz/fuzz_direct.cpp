@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_common.h"
-#include "tests/native/direct_compare.h"
+#include "fuzz_common.h"
+#include "support/direct_compare.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > tovrel::fuzz::kMaxInput) return -1;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzz/fuzz_common.h"
-#include "parser/grammar.h"
-#include "parser/peg/engine.h"
+#include "fuzz_common.h"
+#include "grammar/grammar.h"
+#include "peg/engine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_common.h"
-#include "schema_forms.h"
+#include "fuzz_common.h"
+#include "schema/schema_forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > tovrel::fuzz::kMaxInput) return -1;

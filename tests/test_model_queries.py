@@ -62,7 +62,7 @@ CORPORA = {"model-movies.cypher": MOVIES, "model-social.cypher": SOCIAL}
 
 def read_corpus(name):
     """The groups of a corpus file, in order: (group name, [(query, allowed
-    warning codes)]). Entries are read as tests/corpus/corpus_reader.h reads
+    warning codes)]). Entries are read as tests/support/corpus_reader.h reads
     them; a "## == name" note starts a group, a "## warns: ..." note inside an
     entry names the warnings it may get."""
     groups, lines, allowed = [], [], set()

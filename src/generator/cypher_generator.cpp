@@ -1,12 +1,12 @@
 // CypherGenerator: one query per kind, written from the schema's sorted names.
-#include "generator/cypher_generator.h"
+#include "cypher_generator.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <utility>
 
-#include "generator/names.h"
+#include "names.h"
 
 namespace tovrel::generator {
 
@@ -320,7 +320,7 @@ Result<std::string> CypherGenerator::generate(std::string_view query_type) {
   using Writer = void (CypherGenerator::*)(std::string&);
   static constexpr Writer kWriters[] = {
 #define TOVREL_QUERY_KIND(name, text) &CypherGenerator::write_##name,
-#include "generator/query_kinds.def"
+#include "query_kinds.def"
 #undef TOVREL_QUERY_KIND
   };
   static_assert(std::size(kWriters) == kQueryKinds.size());

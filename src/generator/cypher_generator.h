@@ -15,22 +15,22 @@
 #include <vector>
 
 #include "error.h"
-#include "generator/random.h"
-#include "schema.h"
+#include "random.h"
+#include "schema/schema.h"
 
 namespace tovrel::generator {
 
 // The query kinds, in the order supported_types lists them.
 enum class QueryKind {
 #define TOVREL_QUERY_KIND(name, text) name,
-#include "generator/query_kinds.def"
+#include "query_kinds.def"
 #undef TOVREL_QUERY_KIND
 };
 
 // The kinds' names, indexed by QueryKind.
 inline constexpr auto kQueryKinds = std::to_array<std::string_view>({
 #define TOVREL_QUERY_KIND(name, text) text,
-#include "generator/query_kinds.def"
+#include "query_kinds.def"
 #undef TOVREL_QUERY_KIND
 });
 
@@ -71,7 +71,7 @@ class CypherGenerator {
 
   // One query of each kind, appended to `out`.
 #define TOVREL_QUERY_KIND(name, text) void write_##name(std::string& out);
-#include "generator/query_kinds.def"
+#include "query_kinds.def"
 #undef TOVREL_QUERY_KIND
 
   std::vector<Label> labels_;   // sorted by name

@@ -1,5 +1,5 @@
 // How schema names are written into queries: bare, or between backquotes.
-#include "generator/names.h"
+#include "names.h"
 
 namespace tovrel::generator {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/reserved_words.h"
+#include "grammar/reserved_words.h"
 
 namespace tovrel::generator {
 

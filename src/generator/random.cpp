@@ -1,5 +1,5 @@
 // The xoshiro256++ source, its seeding from a number or the OS, and its draws.
-#include "generator/random.h"
+#include "random.h"
 
 #include <errno.h>
 #include <fcntl.h>

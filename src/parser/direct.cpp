@@ -18,7 +18,7 @@
 //   query as a whole must then end exactly where the reader stops, else it
 //   gives up. So an unknown word or sign never passes unnoticed.
 
-#include "parser/direct.h"
+#include "direct.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "parser/builder/expression_support.h"
-#include "parser/reserved_words.h"
+#include "grammar/reserved_words.h"
 
 namespace tovrel::parser {
 

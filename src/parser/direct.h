@@ -20,7 +20,7 @@
 #include <optional>
 #include <string_view>
 
-#include "parser/ast.h"
+#include "syntax/ast.h"
 
 namespace tovrel::parser {
 

@@ -1,8 +1,8 @@
-#include "parser/parse.h"
+#include "parse.h"
 
 #include "parser/builder/builder.h"
-#include "parser/cypher_parser.h"
-#include "parser/direct.h"
+#include "grammar/cypher_parser.h"
+#include "direct.h"
 
 namespace tovrel::parser {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "error.h"
-#include "parser/ast.h"
+#include "syntax/ast.h"
 
 namespace tovrel::parser {
 

@@ -1,7 +1,7 @@
 // The worker pool: thread start-up, the job queue, chunk hand-out and the
 // process-wide instance with its fork handling.
 
-#include "pool/pool.h"
+#include "pool.h"
 
 #include <exception>
 
@@ -10,7 +10,7 @@
 
 #include <new>
 
-#include "pool/pool_size.h"
+#include "pool_size.h"
 
 namespace tovrel::pool {
 

@@ -1,6 +1,6 @@
 // Pool size from the environment, the affinity mask and the cgroup quota.
 
-#include "pool/pool_size.h"
+#include "pool_size.h"
 
 #include <sched.h>
 

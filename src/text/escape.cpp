@@ -1,7 +1,7 @@
 // Debug-quoted and JSON-escaped renderings of texts.
-#include "text/escape.h"
+#include "escape.h"
 
-#include "text/unicode.h"
+#include "unicode.h"
 
 namespace tovrel::text {
 

@@ -1,5 +1,5 @@
 // The JSON pull reader: tokens, positioned messages and number forms.
-#include "text/json.h"
+#include "json.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "text/escape.h"
-#include "text/unicode.h"
+#include "escape.h"
+#include "unicode.h"
 
 namespace tovrel::text {
 

@@ -1,9 +1,9 @@
 // UTF-8 coding and the character properties read from the generated tables.
-#include "text/unicode.h"
+#include "unicode.h"
 
 #include <algorithm>
 
-#include "text/unicode_tables.h"
+#include "unicode_tables.h"
 
 namespace tovrel::text {
 

@@ -1,10 +1,10 @@
-#include "validator/fixed_query.h"
+#include "fixed_query.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "parser/reserved_words.h"
+#include "grammar/reserved_words.h"
 
 namespace tovrel::validator {
 

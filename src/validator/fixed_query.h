@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics.h"
+#include "diagnostics/diagnostics.h"
 
 namespace tovrel::validator {
 

@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "parser/parse.h"
-#include "validator/fixed_query.h"
+#include "fixed_query.h"
 #include "validator/semantic/semantic_validator.h"
-#include "validator/tovrel.h"
+#include "tovrel.h"
 
 namespace tovrel::validator {
 

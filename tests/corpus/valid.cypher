@@ -3,7 +3,7 @@
 ## Format: entries are separated by a line holding only ";;". Lines that begin
 ## with "##" are notes and are dropped. An entry is the text of its lines joined
 ## by line feeds, without the line feed before the separator; entries made only
-## of blank lines are skipped. tests/corpus/corpus_reader.h reads this format.
+## of blank lines are skipped. tests/support/corpus_reader.h reads this format.
 MATCH (p:Person {name: 'Alice'})-[:KNOWS]->(f:Person)
 WHERE f.age > 30 AND f.city = 'Berlin'
 RETURN f.name AS friend, f.age

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "parser/arena.h"
+#include "syntax/arena.h"
 #include "parser/direct.h"
 #include "parser/parse.h"
-#include "test_builder_query_dump.h"
+#include "support/tree_dump.h"
 
 namespace tovrel::ast {
 namespace {

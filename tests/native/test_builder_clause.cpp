@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "builder_path.h"
+#include "support/builder_path.h"
 #include "parser/builder/builder.h"
-#include "parser/cypher_parser.h"
+#include "grammar/cypher_parser.h"
 #include "parser/parse.h"
-#include "test_builder_query_dump.h"
+#include "support/tree_dump.h"
 
 namespace tovrel {
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "../corpus/corpus_reader.h"
+#include "support/corpus_reader.h"
 #include "parser/builder/builder.h"
-#include "builder_path.h"
+#include "support/builder_path.h"
 #include "parser/parse.h"
-#include "test_builder_expr_tree.h"
-#include "test_builder_query_dump.h"
+#include "support/expr_trees.h"
+#include "support/tree_dump.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "worker_stack.h"
+#include "support/worker_stack.h"
 #include <pthread.h>
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "builder_path.h"
+#include "support/builder_path.h"
 #include "parser/builder/expression_support.h"
 #include "parser/parse.h"
-#include "test_builder_query_dump.h"
+#include "support/tree_dump.h"
 #include "validator/tovrel.h"
 
 namespace {

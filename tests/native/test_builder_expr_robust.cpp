@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../corpus/corpus_reader.h"
+#include "support/corpus_reader.h"
 #include "parser/builder/builder.h"
-#include "parser/cypher_parser.h"
+#include "grammar/cypher_parser.h"
 
 namespace {
 

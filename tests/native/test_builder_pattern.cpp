@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "parser/builder/builder.h"
-#include "builder_path.h"
-#include "test_builder_expr_tree.h"
-#include "test_builder_query_dump.h"
+#include "support/builder_path.h"
+#include "support/expr_trees.h"
+#include "support/tree_dump.h"
 
 namespace {
 

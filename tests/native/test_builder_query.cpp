@@ -7,8 +7,8 @@
 #include <string>
 
 #include "parser/builder/builder.h"
-#include "test_builder_query_dump.h"
-#include "test_builder_query_tree.h"
+#include "support/tree_dump.h"
+#include "support/query_trees.h"
 
 namespace tovrel {
 namespace {

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "worker_stack.h"
+#include "support/worker_stack.h"
 #include <pthread.h>
 
 #include <functional>
 #include <string>
 
-#include "parser/ast.h"
-#include "test_builder_query_dump.h"
+#include "syntax/ast.h"
+#include "support/tree_dump.h"
 
 namespace tovrel {
 namespace {

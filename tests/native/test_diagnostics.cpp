@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "validator/semantic/functions.h"
 
 using namespace tovrel;

@@ -20,13 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "../corpus/corpus_reader.h"
-#include "direct_compare.h"
+#include "support/corpus_reader.h"
+#include "support/direct_compare.h"
 #include "generator/cypher_generator.h"
 #include "parser/direct.h"
 #include "parser/parse.h"
-#include "schema.h"
-#include "test_semantic_fixture.h"
+#include "schema/schema.h"
+#include "support/semantic_fixture.h"
 
 namespace tovrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "generator/cypher_generator.h"
-#include "parser/cypher_parser.h"
+#include "grammar/cypher_parser.h"
 #include "validator/tovrel.h"
 
 using tovrel::RelationshipDef;

@@ -2,8 +2,8 @@
 // of the nodes it leaves, and the exact syntax errors of what it refuses.
 #include <gtest/gtest.h>
 
-#include "../corpus/corpus_reader.h"
-#include "test_grammar_util.h"
+#include "support/corpus_reader.h"
+#include "support/grammar_util.h"
 
 namespace tovrel::parser {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "test_grammar_util.h"
+#include "support/grammar_util.h"
 
 namespace tovrel::parser {
 namespace {

@@ -3,7 +3,7 @@
 // huge and malformed texts.
 #include <gtest/gtest.h>
 
-#include "worker_stack.h"
+#include "support/worker_stack.h"
 #include <pthread.h>
 
 #include <cstdint>
@@ -11,11 +11,11 @@
 #include <random>
 #include <string>
 
-#include "../corpus/corpus_reader.h"
+#include "support/corpus_reader.h"
 #include "generator/cypher_generator.h"
-#include "parser/grammar.h"
-#include "parser/peg/engine.h"
-#include "test_grammar_util.h"
+#include "grammar/grammar.h"
+#include "peg/engine.h"
+#include "support/grammar_util.h"
 
 namespace tovrel::parser {
 namespace {

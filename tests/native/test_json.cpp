@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "schema_forms.h"
+#include "schema/schema_forms.h"
 #include "text/json.h"
 
 using tovrel::Schema;

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "worker_stack.h"
+#include "support/worker_stack.h"
 #include <pthread.h>
 
 #include <functional>
 #include <string>
 
-#include "../corpus/corpus_reader.h"
+#include "support/corpus_reader.h"
 #include "parser/builder/expression_support.h"
-#include "parser/cypher_parser.h"
+#include "grammar/cypher_parser.h"
 #include "parser/parse.h"
-#include "test_builder_query_dump.h"
+#include "support/tree_dump.h"
 
 namespace tovrel {
 namespace {

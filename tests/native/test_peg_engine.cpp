@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "../corpus/corpus_reader.h"
-#include "parser/grammar.h"
-#include "parser/grammar_table.h"
-#include "parser/peg/engine.h"
+#include "support/corpus_reader.h"
+#include "grammar/grammar.h"
+#include "grammar/grammar_table.h"
+#include "peg/engine.h"
 
 namespace tovrel::parser {
 namespace {

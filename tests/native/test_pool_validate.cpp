@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../corpus/corpus_reader.h"
+#include "support/corpus_reader.h"
 #include "pool/pool.h"
-#include "schema.h"
+#include "schema/schema.h"
 #include "validator/tovrel.h"
 
 using tovrel::pool::parallel_map;

@@ -1,7 +1,7 @@
 // Schema lookups, name order and merge.
 #include <gtest/gtest.h>
 
-#include "schema.h"
+#include "schema/schema.h"
 
 using tovrel::PropertySet;
 using tovrel::RelationshipDef;

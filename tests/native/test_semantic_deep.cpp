@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "parser/builder/expression_support.h"
-#include "parser/grammar.h"
-#include "test_semantic_fixture.h"
-#include "worker_stack.h"
+#include "grammar/grammar.h"
+#include "support/semantic_fixture.h"
+#include "support/worker_stack.h"
 
 using namespace semantic_test;
 

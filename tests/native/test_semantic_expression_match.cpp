@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "parser/parse.h"
-#include "parse_here.h"
+#include "support/parse_here.h"
 #include "validator/semantic/expression_match.h"
 
 using tovrel::validator::expression_hash;

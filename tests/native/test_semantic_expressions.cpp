@@ -1,7 +1,7 @@
 // Expression checks: variables, properties of bound variables, functions,
 // pagination literals and projection names.
 
-#include "test_semantic_fixture.h"
+#include "support/semantic_fixture.h"
 
 using namespace semantic_test;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "validator/fixed_query.h"
 
 namespace {

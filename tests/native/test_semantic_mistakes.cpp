@@ -1,6 +1,6 @@
 // Mistakes typical of generated queries, end to end.
 
-#include "test_semantic_fixture.h"
+#include "support/semantic_fixture.h"
 
 using namespace semantic_test;
 

@@ -1,6 +1,6 @@
 // Pattern checks against the schema.
 
-#include "test_semantic_fixture.h"
+#include "support/semantic_fixture.h"
 
 using namespace semantic_test;
 

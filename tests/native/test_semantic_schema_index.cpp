@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "schema.h"
+#include "schema/schema.h"
 #include "validator/semantic/bytes.h"
 #include "validator/semantic/schema_index.h"
 #include "validator/tovrel.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "text/unicode.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The clause walk and the variable scope, end to end.
 
-#include "test_semantic_fixture.h"
+#include "support/semantic_fixture.h"
 
 using namespace semantic_test;
 

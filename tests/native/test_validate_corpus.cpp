@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "../corpus/corpus_reader.h"
-#include "test_semantic_fixture.h"
+#include "support/corpus_reader.h"
+#include "support/semantic_fixture.h"
 
 using namespace semantic_test;
 

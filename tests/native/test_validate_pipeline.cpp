@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "test_semantic_fixture.h"
+#include "support/semantic_fixture.h"
 
 using namespace semantic_test;
 using tovrel::DiagnosticCode;

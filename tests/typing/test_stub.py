@@ -16,7 +16,7 @@ import pytest
 
 import _tovrel
 
-SOURCE_STUB = Path(__file__).resolve().parents[2] / "src" / "_tovrel.pyi"
+SOURCE_STUB = Path(__file__).resolve().parents[2] / "src" / "python" / "_tovrel.pyi"
 MODULE_DIR = Path(_tovrel.__file__).resolve().parent
 IN_BUILD_TREE = (MODULE_DIR / "CMakeCache.txt").exists()
 INSTALLED_STUB = MODULE_DIR / "_tovrel-stubs" / "__init__.pyi"

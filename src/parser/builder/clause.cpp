@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "parser/builder/builder.h"
+#include "builder.h"
 
 namespace tovrel::builder {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "parser/builder/builder.h"
-#include "parser/builder/expression_support.h"
+#include "builder.h"
+#include "expression_support.h"
 #include "text/unicode.h"
 
 namespace tovrel::builder {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "parser/builder/builder.h"
-#include "parser/builder/expression_support.h"
+#include "builder.h"
+#include "expression_support.h"
 
 namespace tovrel::builder {
 

@@ -1,4 +1,4 @@
-#include "parser/builder/expression_support.h"
+#include "expression_support.h"
 
 #include <string>
 #include <vector>

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "error.h"
-#include "parser/ast.h"
-#include "parser/rule_tree.h"
+#include "syntax/ast.h"
+#include "grammar/rule_tree.h"
 
 namespace tovrel::builder::detail {
 

@@ -1,4 +1,4 @@
-#include "parser/builder/builder.h"
+#include "builder.h"
 
 namespace tovrel::builder {
 

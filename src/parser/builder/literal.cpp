@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "parser/builder/builder.h"
-#include "parser/builder/expression_support.h"
+#include "builder.h"
+#include "expression_support.h"
 
 namespace tovrel::builder {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "parser/builder/expression_support.h"
+#include "expression_support.h"
 
 namespace tovrel::builder::detail {
 

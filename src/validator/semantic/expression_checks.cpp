@@ -7,9 +7,9 @@
 
 #include <charconv>
 
-#include "validator/semantic/functions.h"
-#include "validator/semantic/name_set.h"
-#include "validator/semantic/semantic_validator.h"
+#include "functions.h"
+#include "name_set.h"
+#include "semantic_validator.h"
 
 namespace tovrel::validator {
 

@@ -1,11 +1,11 @@
-#include "validator/semantic/expression_match.h"
+#include "expression_match.h"
 
 #include <algorithm>
 #include <bit>
 #include <functional>
 #include <string_view>
 
-#include "validator/semantic/quoted_name.h"
+#include "quoted_name.h"
 
 namespace tovrel::validator {
 

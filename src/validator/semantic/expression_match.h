@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "parser/ast.h"
+#include "syntax/ast.h"
 
 namespace tovrel::validator {
 

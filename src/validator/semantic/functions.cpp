@@ -1,11 +1,11 @@
-#include "validator/semantic/functions.h"
+#include "functions.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "text/unicode.h"
-#include "validator/semantic/bytes.h"
+#include "bytes.h"
 
 namespace tovrel::validator {
 

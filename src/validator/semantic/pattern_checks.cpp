@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "validator/semantic/bytes.h"
-#include "validator/semantic/name_set.h"
-#include "validator/semantic/semantic_validator.h"
+#include "bytes.h"
+#include "name_set.h"
+#include "semantic_validator.h"
 
 namespace tovrel::validator {
 

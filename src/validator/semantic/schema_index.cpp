@@ -1,4 +1,4 @@
-#include "validator/semantic/schema_index.h"
+#include "schema_index.h"
 
 namespace tovrel::validator {
 

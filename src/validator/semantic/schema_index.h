@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "schema.h"
-#include "validator/semantic/bytes.h"
-#include "validator/semantic/quoted_name.h"
+#include "schema/schema.h"
+#include "bytes.h"
+#include "quoted_name.h"
 
 namespace tovrel::validator {
 

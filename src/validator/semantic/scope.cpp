@@ -1,4 +1,4 @@
-#include "validator/semantic/scope.h"
+#include "scope.h"
 
 #include <algorithm>
 #include <utility>

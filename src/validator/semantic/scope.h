@@ -22,9 +22,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "parser/ast.h"
-#include "validator/semantic/bytes.h"
-#include "validator/semantic/quoted_name.h"
+#include "syntax/ast.h"
+#include "bytes.h"
+#include "quoted_name.h"
 
 namespace tovrel::validator {
 

@@ -1,12 +1,12 @@
 // Recording, scope filling and the clause walk.
 
-#include "validator/semantic/semantic_validator.h"
+#include "semantic_validator.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
-#include "validator/semantic/expression_match.h"
+#include "expression_match.h"
 
 namespace tovrel::validator {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics.h"
-#include "parser/ast.h"
-#include "schema.h"
-#include "validator/semantic/schema_index.h"
-#include "validator/semantic/scope.h"
+#include "diagnostics/diagnostics.h"
+#include "syntax/ast.h"
+#include "schema/schema.h"
+#include "schema_index.h"
+#include "scope.h"
 
 namespace tovrel::validator {
 

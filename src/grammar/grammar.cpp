@@ -1,0 +1,9 @@
+#include "grammar.h"
+
+#include "grammar_table.h"
+
+namespace tovrel::parser {
+
+const peg::Program& grammar() noexcept { return kGrammar; }
+
+}  // namespace tovrel::parser

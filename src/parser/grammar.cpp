@@ -1,9 +1,0 @@
-#include "parser/grammar.h"
-
-#include "parser/grammar_table.h"
-
-namespace tovrel::parser {
-
-const peg::Program& grammar() noexcept { return kGrammar; }
-
-}  // namespace tovrel::parser

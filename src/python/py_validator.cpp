@@ -1,0 +1,149 @@
+// The Python class Tovrel: construction with a private schema copy, single
+// validation on the calling thread, and batch validation on the worker pool
+// with the interpreter lock released.
+
+#include "py_validator.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "py_results.h"
+#include "py_schema.h"
+#include "pool/pool.h"
+
+namespace tovrel::py {
+
+namespace {
+
+constexpr Signature kNew{"Tovrel", "__new__", {"schema"}, 1};
+constexpr Signature kValidate{"Tovrel", "validate", {"query"}, 1};
+constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
+
+// The least query text, in bytes, that a batch gives each thread taking part.
+constexpr std::size_t kBytesPerParticipant = 2048;
+
+PyObject* tovrel_new(PyTypeObject* type, Args& args) {
+  const PySchema* schema = nullptr;
+  if (!args.instance(0, schema_class, schema)) return nullptr;
+  return create(type, PyTovrel{validator::Tovrel(schema->inner)});
+}
+
+PyObject* tovrel_schema(const PyTovrel& self) { return new_schema_object(self.inner.schema()); }
+
+PyObject* tovrel_repr(const PyTovrel&) { return to_py(std::string_view("Tovrel()")); }
+
+PyObject* tovrel_validate(const PyTovrel& self, Args& args) {
+  std::string_view query;
+  if (!args.text(0, query)) return nullptr;
+  return new_result_object(self.inner.validate(query));
+}
+
+// An internal failure raised while validating one query of a batch, with the
+// name of the thread it happened on, for the report on the calling thread.
+struct BatchFailure {
+  InternalFailure failure;
+  std::string_view thread;
+};
+
+PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
+  // The texts are all read before the workers are woken: workers that wait
+  // for a job while this thread still reads take processors from it on a
+  // busy machine, and so lengthen the time the lock is held.
+  TextList queries;
+  if (!args.text_list(0, queries)) return nullptr;
+
+  // The pool is made, and its size read from the environment, while the
+  // interpreter lock still keeps other Python threads from changing it.
+  pool::WorkerPool& workers = pool::WorkerPool::instance();
+
+  const validator::Tovrel& tovrel = self.inner;
+  const std::size_t n = queries.items.size();
+  // Validation takes time roughly in proportion to the text, and a worker
+  // that is woken for less than a few kilobytes of it costs more in waking
+  // than it saves; a small batch runs on fewer threads, or on this one.
+  std::size_t bytes = 0;
+  for (std::string_view q : queries.items) bytes += q.size();
+  const std::size_t participants = bytes / kBytesPerParticipant;
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
+  if (!list) return nullptr;
+  // Out of the collector's sight until it is complete, so no other thread
+  // can reach a list that still has empty places (through gc.get_objects,
+  // say).
+  PyObject_GC_UnTrack(list.get());
+
+  // Each worker packs the findings of its queries into their places; the
+  // objects are made once the job is over, so the lock is held only for as
+  // long as making them takes, not for as long as this thread is kept from
+  // running while the workers share the machine with it. Their places are
+  // made with the lock released too: a large batch's are fresh memory, whose
+  // first touch costs the system a page fault every few hundred places.
+  std::vector<HeldResult::Ptr> results;
+  std::exception_ptr failure;
+  // No Python object is touched by the workers: the texts are views into
+  // str objects that `queries` keeps alive.
+  PyThreadState* released = PyEval_SaveThread();
+  try {
+    results.resize(n);
+    workers.parallel_for(
+        n,
+        [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            try {
+              results[i] = HeldResult::pack(tovrel.validate(queries.items[i]));
+            } catch (InternalFailure& f) {
+              throw BatchFailure{std::move(f), current_thread_name()};
+            }
+          }
+        },
+        [] {}, participants);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  PyEval_RestoreThread(released);
+
+  queries.clear();
+  if (failure) {
+    list = Ref();
+    try {
+      std::rethrow_exception(failure);
+    } catch (const BatchFailure& f) {
+      return raise_internal_failure(f.failure, f.thread);
+    }
+    // anything else (std::bad_alloc among them) is mapped by the trap
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    PyObject* obj = create(validation_result_class, PyValidationResult{std::move(results[i])});
+    if (!obj) return nullptr;
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
+  }
+  PyObject_GC_Track(list.get());
+  return list.release();
+}
+
+PyTypeObject* build_tovrel_type() {
+  static PyMethodDef methods[] = {
+      method<tovrel_validate, kValidate>("validate($self, query)\n--\n\n"),
+      method<tovrel_validate_batch, kValidateBatch>(
+          "validate_batch($self, queries)\n--\n\n"
+          "Validate multiple queries at once and return one ``ValidationResult`` per query.\n"
+          "\n"
+          "The queries are validated in parallel on a pool of worker threads, and the\n"
+          "Python GIL is released for the duration of the batch, so other Python\n"
+          "threads (for example an asyncio event loop) are not blocked meanwhile."),
+      {nullptr, nullptr, 0, nullptr}};
+  static PyGetSetDef getset[] = {
+      getter<tovrel_schema>("schema", "The schema this validator was constructed with."),
+      {nullptr, nullptr, nullptr, nullptr, nullptr}};
+  return build_type<PyTovrel>("builtins.Tovrel", "Tovrel(schema)\n--\n\n",
+                              {{Py_tp_new, constructor_slot<tovrel_new, kNew>()},
+                               {Py_tp_repr, repr_slot<tovrel_repr>()}},
+                              methods, getset);
+}
+
+}  // namespace
+
+ClassSpec tovrel_class{"Tovrel", build_tovrel_type};
+
+}  // namespace tovrel::py
