@@ -1,3 +1,6 @@
+// Diagnostic messages filled from the code table, and name suggestions by
+// bounded edit distance.
+
 #include "diagnostics.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The grammar's entry point: runs the engine over a text from a start rule
+// and returns the rule tree, or the syntax error at the furthest failure.
+
 #include "cypher_parser.h"
 
 #include <algorithm>

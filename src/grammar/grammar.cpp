@@ -1,3 +1,5 @@
+// The Cypher grammar's compiled program, made once from the rule table.
+
 #include "grammar.h"
 
 #include "grammar_table.h"

@@ -1,3 +1,6 @@
+// The parse entry points: the direct reader first, else the grammar and the
+// builders, with the tree and its text in the result's arena.
+
 #include "parse.h"
 
 #include "parser/builder/builder.h"

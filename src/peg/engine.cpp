@@ -1,3 +1,6 @@
+// The PEG matcher's state: setup and reuse of its tables, the skip of
+// blanks and comments, remembered outcomes and the limits.
+
 #include "engine.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The module function `parse_query`: the query's labels, relationship types
+// and property keys, collected from its syntax tree.
+
 #include "py_parser.h"
 
 #include <set>

@@ -1,3 +1,6 @@
+// The arena's slow path: new blocks, the first block kept per thread, and
+// the arena current for a thread.
+
 #include "arena.h"
 
 #include <cstdio>

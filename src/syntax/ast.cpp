@@ -1,3 +1,6 @@
+// Expression constructors and accessors, and the names of the expression
+// kinds.
+
 #include "ast.h"
 
 #include <unordered_map>

@@ -1,3 +1,6 @@
+// The corrected query: the query text with each suggested name written in
+// place of the misspelt one.
+
 #include "fixed_query.h"
 
 #include <algorithm>

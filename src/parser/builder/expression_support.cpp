@@ -1,3 +1,6 @@
+// Helpers shared by the expression builders: keyword tests on node text and
+// the walk that bounds an expression's depth before it is built.
+
 #include "expression_support.h"
 
 #include <string>

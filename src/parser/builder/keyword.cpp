@@ -1,3 +1,6 @@
+// Keyword tests on a rule node's text (keywords leave no node of their
+// own): case-insensitive matching after blanks and comments.
+
 #include "builder.h"
 
 namespace tovrel::builder {

@@ -1,3 +1,6 @@
+// Structural equality and hashing of expressions, and the matcher that finds
+// an expression among a projection's items.
+
 #include "expression_match.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The table of known functions (name, arity, aggregate or not) and its
+// case-insensitive look-up.
+
 #include "functions.h"
 
 #include <algorithm>

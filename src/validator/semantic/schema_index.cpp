@@ -1,3 +1,5 @@
+// The schema's names by kind, for the look-ups of the semantic checks.
+
 #include "schema_index.h"
 
 namespace tovrel::validator {

@@ -1,3 +1,6 @@
+// The variable scope of the clause walk: bindings, shadowing and the index
+// by name.
+
 #include "scope.h"
 
 #include <algorithm>
