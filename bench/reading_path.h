@@ -7,12 +7,7 @@
 
 #include "grammar/cypher_parser.h"
 #include "parser/direct.h"
-// Where the syntax tree lives in an arena, the direct reader builds into the
-// current one.
-#if __has_include("parser/arena.h")
 #include "syntax/arena.h"
-#define TOVREL_BENCH_TREE_ARENA 1
-#endif
 
 namespace tovrel::bench {
 
@@ -20,9 +15,7 @@ enum class Path { direct, grammar, syntax };
 
 inline Path path_of(std::string_view q) {
   {
-#ifdef TOVREL_BENCH_TREE_ARENA
-    ast::ScopedArena arena;
-#endif
+    ast::ScopedArena arena;  // the direct reader builds into the current arena
     if (parser::parse_direct(q)) return Path::direct;
   }
   return parser::CypherParser::parse(parser::Rule::cypher, q).ok() ? Path::grammar : Path::syntax;
