@@ -31,6 +31,7 @@
 
 #include "parser/builder/expression_support.h"
 #include "grammar/reserved_words.h"
+#include "text/skip.h"
 
 namespace tovrel::parser {
 
@@ -47,13 +48,6 @@ constexpr unsigned kMaxDepth = 32;
 // comes near the builder's depth bound, and the grammar's work stays small.
 constexpr unsigned kMaxNodes = 400;
 
-// Space, tab, line feed and carriage return, tested at once.
-constexpr bool is_blank(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b <= ' ' && ((std::uint64_t{0x100002600} >> b) & 1) != 0;
-}
-static_assert(is_blank(' ') && is_blank('\t') && is_blank('\r') && is_blank('\n') && !is_blank('\0') &&
-              !is_blank('\v') && !is_blank('\f') && !is_blank('!'));
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -82,7 +76,7 @@ constexpr auto kWordByte = [] {
 // The bytes where blanks or a comment may begin.
 constexpr auto kMaySkip = [] {
   std::array<bool, 256> t{};
-  for (unsigned c = 0; c < 256; ++c) t[c] = is_blank(static_cast<char>(c)) || c == '/';
+  for (unsigned c = 0; c < 256; ++c) t[c] = text::may_start_skip(static_cast<char>(c));
   return t;
 }();
 
@@ -167,13 +161,9 @@ class Reader {
 
   char at(std::size_t i) const { return i < n_ ? s_[i] : '\0'; }
   // The offset of the first byte from `i` on that is not a blank.
-  std::size_t after_blanks(std::size_t i) const {
-    while (i < n_ && is_blank(s_[i])) ++i;
-    return i;
-  }
+  std::size_t after_blanks(std::size_t i) const { return text::skip_blanks(s_, n_, i); }
   // The offset of the first byte from `i` on that is neither a blank nor in a
-  // comment: "//" up to the end of its line, "/*" up to the next "*/". A
-  // "/*" that is never closed is no comment, and stays.
+  // comment (see text/skip.h).
   std::size_t skip(std::size_t i) const {
     i = after_blanks(i);
     if (i + 1 < n_ && s_[i] == '/' && (s_[i + 1] == '/' || s_[i + 1] == '*')) return skip_comments(i);
@@ -181,23 +171,7 @@ class Reader {
   }
   // skip() from the start of a comment: rare, so kept out of line.
   [[gnu::noinline]] std::size_t skip_comments(std::size_t i) const {
-    for (;;) {
-      i = after_blanks(i);
-      if (i + 1 >= n_ || s_[i] != '/') return i;
-      const char* rest = s_ + i + 2;
-      const std::size_t left = n_ - i - 2;
-      if (s_[i + 1] == '/') {
-        const void* end = std::memchr(rest, '\n', left);
-        i = end == nullptr ? n_ : static_cast<std::size_t>(static_cast<const char*>(end) - s_) + 1;
-      } else if (s_[i + 1] == '*') {
-        const std::string_view body(rest, left);
-        const std::size_t end = body.find("*/");
-        if (end == std::string_view::npos) return i;
-        i += 2 + end + 2;
-      } else {
-        return i;
-      }
-    }
+    return text::skip_blanks_and_comments(s_, n_, i);
   }
   // Skips blanks and comments and gives the byte after them: NUL at the end,
   // kComment where a comment begins that is never closed. Most calls come
@@ -209,7 +183,7 @@ class Reader {
   char peek_after_blanks() {
     p_ = skip(p_);
     const char c = at(p_);
-    if (c == '/' && at(p_ + 1) == '*') return kComment;
+    if (text::opens_comment(s_, n_, p_)) return kComment;
     return c;
   }
   [[gnu::always_inline]] bool eat(char c) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/skip.h"
+
 namespace tovrel::parser::peg {
 
 std::uint32_t char_length(const char* s, std::uint32_t i, std::uint32_t n) noexcept {
@@ -19,7 +21,6 @@ std::uint32_t char_length(const char* s, std::uint32_t i, std::uint32_t n) noexc
 
 namespace {
 
-constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 }  // namespace
@@ -147,29 +148,10 @@ bool Engine::run(Rule start, std::uint32_t from) {
 // Every byte passed over counts as work, and so does the search for the end
 // of a block comment that is never closed.
 void Engine::skip_slow() {
-  std::uint32_t p = pos_;
-  for (;;) {
-    while (p < n_ && is_space(s_[p])) ++p;
-    if (n_ - p >= 2 && s_[p] == '/') {
-      if (s_[p + 1] == '/') {
-        const void* nl = std::memchr(s_ + p + 2, '\n', n_ - p - 2);
-        p = nl ? static_cast<std::uint32_t>(static_cast<const char*>(nl) - s_) + 1 : n_;
-        continue;
-      }
-      if (s_[p + 1] == '*') {
-        std::string_view rest(s_ + p + 2, n_ - p - 2);
-        std::size_t close = rest.find("*/");
-        if (close == std::string_view::npos) {
-          work_ += rest.size();
-          break;  // not a comment: left in place
-        }
-        p += 2 + static_cast<std::uint32_t>(close) + 2;
-        continue;
-      }
-    }
-    break;
-  }
+  const auto p = static_cast<std::uint32_t>(text::skip_blanks_and_comments(s_, n_, pos_));
   work_ += p - pos_;
+  // A block comment never closed stays; its search for "*/" ran to the end.
+  if (text::opens_comment(s_, n_, p)) work_ += n_ - p - 2;
   pos_ = p;
 }
 

@@ -14,6 +14,7 @@
 #include "program.h"
 #include "grammar/rule.h"
 #include "grammar/rule_tree.h"
+#include "text/skip.h"
 
 namespace tovrel::parser::peg {
 
@@ -294,10 +295,6 @@ class Engine {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
   }
   [[gnu::always_inline]] void skip() {
-    // The bytes whitespace or a comment can begin with, all below 64.
-    constexpr std::uint64_t kStarts = std::uint64_t{1} << ' ' | std::uint64_t{1} << '\n' |
-                                      std::uint64_t{1} << '\t' | std::uint64_t{1} << '\r' |
-                                      std::uint64_t{1} << '/';
     if (pos_ < n_) {
       unsigned c = static_cast<unsigned char>(s_[pos_]);
       if (c == ' ') {
@@ -306,7 +303,7 @@ class Engine {
         if (++pos_ == n_) return;
         c = static_cast<unsigned char>(s_[pos_]);
       }
-      if (c < 64 && ((kStarts >> c) & 1) != 0) skip_slow();
+      if (c < 64 && ((text::kSkipStartBits >> c) & 1) != 0) skip_slow();
     }
   }
   void skip_slow();

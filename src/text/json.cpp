@@ -8,13 +8,13 @@
 #include <system_error>
 
 #include "escape.h"
+#include "skip.h"
 #include "unicode.h"
 
 namespace tovrel::text {
 
 namespace {
 
-bool is_ws(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) noexcept {
@@ -125,7 +125,8 @@ std::string JsonReader::message() const {
 // Tokens
 
 int JsonReader::parse_whitespace() noexcept {
-  while (i_ < s_.size() && is_ws(static_cast<unsigned char>(s_[i_]))) ++i_;
+  // JSON's whitespace is the query text's blanks (and no comments).
+  i_ = skip_blanks(s_.data(), s_.size(), i_);
   return peek();
 }
 

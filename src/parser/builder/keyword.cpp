@@ -2,14 +2,11 @@
 // own): case-insensitive matching after blanks and comments.
 
 #include "builder.h"
+#include "text/skip.h"
 
 namespace tovrel::builder {
 
 namespace {
-
-constexpr bool is_space(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 constexpr char ascii_upper(char c) noexcept {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -18,25 +15,8 @@ constexpr char ascii_upper(char c) noexcept {
 }  // namespace
 
 std::size_t skip_blank(std::string_view text, std::size_t pos) noexcept {
-  const std::size_t n = text.size();
-  while (pos < n) {
-    const char c = text[pos];
-    if (is_space(c)) {
-      ++pos;
-    } else if (c == '/' && pos + 1 < n && text[pos + 1] == '/') {
-      // A line comment runs to and includes the next line feed, or to the end.
-      const std::size_t lf = text.find('\n', pos + 2);
-      pos = lf == std::string_view::npos ? n : lf + 1;
-    } else if (c == '/' && pos + 1 < n && text[pos + 1] == '*') {
-      // A block comment needs its closing "*/"; an unclosed one is no comment.
-      const std::size_t close = text.find("*/", pos + 2);
-      if (close == std::string_view::npos) break;
-      pos = close + 2;
-    } else {
-      break;
-    }
-  }
-  return pos < n ? pos : n;
+  if (pos >= text.size()) return text.size();
+  return text::skip_blanks_and_comments(text, pos);
 }
 
 bool keyword_at(std::string_view text, std::size_t pos, std::string_view word) noexcept {
