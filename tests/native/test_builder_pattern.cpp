@@ -113,6 +113,12 @@ TEST(PatternBuilder, HopRanges) {
       {"-[*2..]-", true, 2, none},
       {"-[*1..3]-", true, 1, 3},
       {"-[* 1 .. 3]-", true, 1, 3},
+      // Comments may stand between the parts like blanks, and hide what
+      // they hold.
+      {"-[*/* c */2]-", true, 2, 2},
+      {"-[*2/*..*/]-", true, 2, 2},
+      {"-[* /*..*/ 1 // 9..9\n .. /* 9 */ 3]-", true, 1, 3},
+      {"-[*1../**/]-", true, 1, none},
       {"-[*..]-", true, none, none},
       {"-[*5..2]-", true, 5, 2},
       {"-[*007..010]-", true, 7, 10},

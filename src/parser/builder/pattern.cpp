@@ -7,6 +7,7 @@
 
 #include "builder.h"
 #include "expression_support.h"
+#include "text/skip.h"
 
 namespace tovrel::builder {
 
@@ -16,32 +17,36 @@ namespace {
 
 CypherError fail(const char* message) { return CypherError::parse(message); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The bounds of a variable-length relationship, read from the range's text:
 // "*" alone is unbounded both ways, "*n" is exactly n, "*a..b" with either
-// bound optional. A bound that is not a plain decimal number that fits is
-// absent.
+// bound optional; blanks and comments may stand between the parts. A bound
+// that is not a plain decimal number that fits is absent.
 ast::HopRange read_range(std::string_view text) {
-  while (!text.empty() && text.front() == '*') text.remove_prefix(1);
-  text = trim(text);
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == '*') ++i;
+  // The integer literal at i (its bytes are letters and digits), and i moved
+  // past it and the blanks and comments after it.
+  const auto bound = [&] {
+    i = text::skip_blanks_and_comments(text, i);
+    const std::size_t b = i;
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'z') ||
+                               (text[i] >= 'A' && text[i] <= 'Z')))
+      ++i;
+    const std::string_view digits = text.substr(b, i - b);
+    i = text::skip_blanks_and_comments(text, i);
+    return digits;
+  };
   ast::HopRange range;
-  if (text.empty()) return range;
-  const std::size_t dots = text.find("..");
-  if (dots == std::string_view::npos) {
-    range.min_hops = detail::read_decimal(text);
+  const std::string_view low = bound();
+  if (text.substr(i, 2) != "..") {
+    if (low.empty()) return range;
+    range.min_hops = detail::read_decimal(low);
     range.max_hops = range.min_hops;
     return range;
   }
-  range.min_hops = detail::read_decimal(trim(text.substr(0, dots)));
-  std::string_view rest = text.substr(dots + 2);
-  range.max_hops = detail::read_decimal(trim(rest.substr(0, rest.find(".."))));
+  i += 2;
+  range.min_hops = detail::read_decimal(low);
+  range.max_hops = detail::read_decimal(bound());
   return range;
 }
 
