@@ -1,23 +1,17 @@
 #pragma once
-// The reserved words of the grammar's keyword rule, in the order it tries
-// them (upper case), and which names they reserve. A bare name may not be a
-// reserved name; is_plain_name() says which names may stand bare.
+// Which names the words of the grammar's keyword rule reserve. A bare name
+// may not be a reserved name; is_plain_name() says which names may stand bare.
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
+#include "lexicon.h"
+
 namespace tovrel::parser {
 
-inline constexpr std::array<std::string_view, 56> kReservedWords = {
-    "ALL",     "AND",      "ANY",    "AS",     "ASC",      "ASCENDING", "BY",     "CALL",
-    "CASE",    "CONTAINS", "COUNT",  "CREATE", "DELETE",   "DESC",      "DESCENDING",
-    "DETACH",  "DISTINCT", "DO",     "DROP",   "ELSE",     "END",       "ENDS",   "EXISTS",
-    "FALSE",   "FOREACH",  "FOR",    "FROM",   "IN",       "IS",        "LIMIT",  "MATCH",
-    "MERGE",   "NEW",      "NONE",   "NOT",    "NULL",     "ON",        "OPTIONAL",
-    "OR",      "ORDER",    "REDUCE", "REMOVE", "RETURN",   "SET",       "SINGLE", "SKIP",
-    "STARTS",  "THEN",     "TRUE",   "UNION",  "UNWIND",   "WHEN",      "WHERE",  "WITH",
-    "XOR",     "YIELD"};
+// The keyword rule's words (lexicon.h).
+inline constexpr const auto& kReservedWords = kKeywords;
 
 // True when `text` begins with `upper_word` (upper case), letters compared
 // without regard to case.
