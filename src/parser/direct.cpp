@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "parser/builder/expression_support.h"
+#include "grammar/lexicon.h"
 #include "grammar/reserved_words.h"
 #include "text/skip.h"
 
@@ -104,24 +105,18 @@ static_assert(std::none_of(kReservedKeys.begin(), kReservedKeys.end(),
                            [](std::uint64_t k) { return k == kNoKey; }),
               "every reserving word fits in a key");
 
-constexpr std::uint64_t kAS = key_of("AS"), kBY = key_of("BY"), kAND = key_of("AND"),
-                        kOR = key_of("OR"), kXOR = key_of("XOR"), kNOT = key_of("NOT"),
-                        kIN = key_of("IN"), kIS = key_of("IS"), kNULL = key_of("NULL"),
-                        kTRUE = key_of("TRUE"), kFALSE = key_of("FALSE"), kSTARTS = key_of("STARTS"),
-                        kENDS = key_of("ENDS"), kWITH = key_of("WITH"), kCONTAINS = key_of("CONTAINS"),
-                        kMATCH = key_of("MATCH"), kOPTIONAL = key_of("OPTIONAL"),
-                        kUNWIND = key_of("UNWIND"), kRETURN = key_of("RETURN"), kWHERE = key_of("WHERE"),
-                        kORDER = key_of("ORDER"), kSKIP = key_of("SKIP"), kLIMIT = key_of("LIMIT"),
-                        kDISTINCT = key_of("DISTINCT"), kCOUNT = key_of("COUNT"),
-                        kEXISTS = key_of("EXISTS"), kCOLLECT = key_of("COLLECT"),
-                        kREDUCE = key_of("REDUCE"), kALL = key_of("ALL"), kANY = key_of("ANY"),
-                        kNONE = key_of("NONE"), kSINGLE = key_of("SINGLE"), kASC = key_of("ASC"),
-                        kDESC = key_of("DESC"), kUNION = key_of("UNION"), kCREATE = key_of("CREATE"),
-                        kMERGE = key_of("MERGE"), kSET = key_of("SET"), kREMOVE = key_of("REMOVE"),
-                        kDELETE = key_of("DELETE"), kDETACH = key_of("DETACH"), kON = key_of("ON"),
-                        kWHEN = key_of("WHEN"), kTHEN = key_of("THEN"), kELSE = key_of("ELSE"),
-                        kEND = key_of("END"), kCASE = key_of("CASE"), kCALL = key_of("CALL"),
-                        kYIELD = key_of("YIELD"), kFOREACH = key_of("FOREACH");
+// Every keyword's key as k<WORD> (words of more than eight bytes have none
+// and are compared as text), and the key of COLLECT.
+#define KEYWORD(w) constexpr std::uint64_t k##w = key_of(keyword_text(Keyword::k##w));
+#include "grammar/keywords.def"
+#undef KEYWORD
+constexpr std::uint64_t kCOLLECT = key_of(kCollectWord);
+
+constexpr auto kKeywordKeys = [] {
+  std::array<std::uint64_t, kKeywords.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = key_of(kKeywords[i]);
+  return keys;
+}();
 
 struct Word {
   std::string_view text;  // empty when no word starts here
@@ -136,6 +131,97 @@ constexpr bool is_updating(std::uint64_t key) {
 bool is_reserved(const Word& w) {
   return w.key != kNoKey && std::binary_search(kReservedKeys.begin(), kReservedKeys.end(), w.key);
 }
+
+// A binary operator as the reader folds it.
+struct Operator {
+  void (*wrap)(Expr& out, Box<Expr>&& right);  // makes out the left operand
+  unsigned level;                               // level_of() its level, 0 for none
+  std::uint32_t width;                          // bytes from its start to its end
+};
+
+// Every binary operator of the lexicon by BinaryOperator, with the width of
+// its spelling (a word operator's is the word's; that of two words is
+// measured where they stand).
+constexpr Operator kOperators[] = {
+#define BINARY_OPERATOR(node, spelling, level, written_in) \
+  {&builder::detail::wrap_binary<Expr::node>, level_of(Rule::level), std::string_view(spelling).size()},
+#include "grammar/operators.def"
+#undef BINARY_OPERATOR
+};
+
+constexpr int op_index(BinaryOperator op) { return static_cast<int>(op); }
+
+// The operator spelt with signs that starts with `c`, `d` being the byte
+// after it (the longer spelling first), or -1.
+constexpr int sign_operator(char c, char d) {
+  using B = BinaryOperator;
+  switch (c) {
+    case '<': return op_index(d == '=' ? B::Lte : d == '>' ? B::Neq : B::Lt);
+    case '>': return op_index(d == '=' ? B::Gte : B::Gt);
+    case '=': return op_index(d == '~' ? B::RegexMatch : B::Eq);
+    case '+': return op_index(B::Add);
+    case '-': return op_index(B::Sub);
+    case '*': return op_index(B::Mul);
+    case '/': return op_index(B::Div);
+    case '%': return op_index(B::Mod);
+    case '^': return op_index(B::Pow);
+    default: return -1;
+  }
+}
+
+// The operators spelt with words: the key of the first word and of the
+// second (kNoKey for one word), and the operator.
+struct WordOperator {
+  std::uint64_t key;
+  std::uint64_t second;
+  int op;
+};
+constexpr std::size_t kWordOperatorCount = [] {
+  std::size_t n = 0;
+  for (const OperatorSpelling& o : kBinaryOperators) n += word_start(o.spelling[0]) ? 1 : 0;
+  return n;
+}();
+constexpr auto kWordOperators = [] {
+  std::array<WordOperator, kWordOperatorCount> ops{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < std::size(kBinaryOperators); ++i) {
+    const std::string_view s = kBinaryOperators[i].spelling;
+    if (!word_start(s[0])) continue;
+    const std::size_t space = s.find(' ');
+    ops[n++] = {key_of(s.substr(0, space)), space == std::string_view::npos ? kNoKey : key_of(s.substr(space + 1)),
+                static_cast<int>(i)};
+  }
+  return ops;
+}();
+
+// The operator spelt with words whose first word has the key `key`, or
+// nothing.
+constexpr const WordOperator* word_operator(std::uint64_t key) {
+  for (const WordOperator& w : kWordOperators)
+    if (w.key == key) return &w;
+  return nullptr;
+}
+
+// The reader finds every operator of the lexicon by its spelling, and no
+// other: the sign it reads is the start of what stands in the text.
+constexpr bool operators_found() {
+  for (std::size_t i = 0; i < std::size(kBinaryOperators); ++i) {
+    const std::string_view s = kBinaryOperators[i].spelling;
+    const WordOperator* w = word_start(s[0]) ? word_operator(key_of(s.substr(0, s.find(' ')))) : nullptr;
+    const int found = w != nullptr ? w->op : sign_operator(s[0], s.size() > 1 ? s[1] : '\0');
+    if (found != static_cast<int>(i)) return false;
+  }
+  for (unsigned c = 0; c < 256; ++c) {
+    for (unsigned d = 0; d < 256; ++d) {
+      const int found = sign_operator(static_cast<char>(c), static_cast<char>(d));
+      if (found < 0) continue;
+      const std::string_view s = kBinaryOperators[found].spelling;
+      if (s[0] != static_cast<char>(c) || (s.size() > 1 && s[1] != static_cast<char>(d))) return false;
+    }
+  }
+  return true;
+}
+static_assert(operators_found());
 
 // Stands for a comment that is never closed where blanks are skipped: no
 // construct accepts it.
@@ -183,7 +269,7 @@ class Reader {
   char peek_after_blanks() {
     p_ = skip(p_);
     const char c = at(p_);
-    if (text::opens_comment(s_, n_, p_)) return kComment;
+    if (c == '/' && at(p_ + 1) == '*') return kComment;  // a comment never closed
     return c;
   }
   [[gnu::always_inline]] bool eat(char c) {
@@ -263,14 +349,14 @@ class Reader {
     p_ = e;
     return true;
   }
-  // An optional keyword: `found` tells whether the word here is `key` (upper
-  // case `upper_word`), which is then consumed; false when the word only
-  // begins with it, as the grammar would read it all the same.
-  bool optional_keyword(std::string_view upper_word, std::uint64_t key, bool& found) {
+  // An optional keyword: `found` tells whether the word here is `k`, which
+  // is then consumed; false when the word only begins with it, as the
+  // grammar would read it all the same.
+  [[gnu::always_inline]] bool optional_keyword(Keyword k, bool& found) {
     const Word w = word();
-    found = w.key == key;
+    found = w.key == kKeywordKeys[static_cast<std::size_t>(k)];
     if (found) take(w);
-    return found || !begins_with_word(w.text, upper_word);
+    return found || !begins_with_word(w.text, keyword_text(k));
   }
   // An optional keyword that counts only as a whole word: a longer word is
   // whatever follows.
@@ -313,12 +399,11 @@ class Reader {
   bool integer_text(std::string_view& out);
   bool parameter_name(ast::Text& out);
 
-  // Levels of the binary operators, loosest first.
-  enum : unsigned { kOr = 1, kXor, kAnd, kNot, kComparison, kAddSub, kMulDiv, kMod, kPow };
-  struct Operator {
-    void (*wrap)(Expr& out, Box<Expr>&& right);  // makes out the left operand
-    unsigned level;
-    std::uint32_t width;
+  // Levels of the binary operators that the reader names, loosest first.
+  enum : unsigned {
+    kOr = level_of(Rule::or_expr),
+    kNot = level_of(Rule::not_expr),
+    kComparison = level_of(Rule::comparison_expr)
   };
   std::size_t operator_at_ = ~std::size_t{0};
   Operator operator_{nullptr, 0, 0};
@@ -356,10 +441,10 @@ bool Reader::regular_query(ast::RegularQuery& out) {
   if (!single_query(out.first)) return false;
   for (;;) {
     bool united;
-    if (!optional_keyword("UNION", kUNION, united)) return false;
+    if (!optional_keyword(Keyword::kUNION, united)) return false;
     if (!united) return true;
     ast::RegularQuery::Union& branch = out.unions.emplace_back();
-    if (!optional_keyword("ALL", kALL, branch.all) || !single_query(branch.query)) return false;
+    if (!optional_keyword(Keyword::kALL, branch.all) || !single_query(branch.query)) return false;
   }
 }
 
@@ -448,7 +533,7 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
     if (!pattern_part(m.pattern_part)) return false;
     for (;;) {
       bool on;
-      if (!optional_keyword("ON", kON, on)) return false;
+      if (!optional_keyword(Keyword::kON, on)) return false;
       if (!on) return true;
       const Word what = word();
       if (what.key != kMATCH && what.key != kCREATE) return false;
@@ -541,7 +626,7 @@ bool Reader::match_clause(ast::ReadingClause& out) {
 
 bool Reader::where(std::optional<Expr>& out) {
   bool found;
-  return optional_keyword("WHERE", kWHERE, found) && (!found || expression(out.emplace()));
+  return optional_keyword(Keyword::kWHERE, found) && (!found || expression(out.emplace()));
 }
 
 bool Reader::unwind_clause(ast::ReadingClause& out) {
@@ -578,14 +663,14 @@ bool Reader::call_clause(ast::ReadingClause& out) {
     if (!eat(')')) return false;
   }
   bool yields;
-  if (!optional_keyword("YIELD", kYIELD, yields)) return false;
+  if (!optional_keyword(Keyword::kYIELD, yields)) return false;
   if (!yields) return true;
   do {
     // `field AS name`, or a name alone.
     ast::YieldItem& item = call.yield_items.emplace_back();
     if (!name(item.name)) return false;
     bool aliased;
-    if (!optional_keyword("AS", kAS, aliased)) return false;
+    if (!optional_keyword(Keyword::kAS, aliased)) return false;
     if (aliased) {
       item.alias.emplace(item.name);
       item.name = ast::Text();
@@ -624,7 +709,7 @@ bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
       ast::ReturnItem& item = items.emplace_back();
       if (!expression(item.expression)) return false;
       bool aliased;
-      if (!optional_keyword("AS", kAS, aliased) || (aliased && !name(item.alias.emplace()))) return false;
+      if (!optional_keyword(Keyword::kAS, aliased) || (aliased && !name(item.alias.emplace()))) return false;
     } while (eat(','));
   }
   Word w = word();
@@ -636,9 +721,10 @@ bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
       ast::SortItem& key = keys.emplace_back();
       if (!expression(key.expression)) return false;
       const Word d = word();
-      if (begins_with_word(d.text, "ASC") || begins_with_word(d.text, "DESC")) {
-        if (d.key == kDESC || equals_word(d.text, "DESCENDING")) key.descending = true;
-        else if (d.key != kASC && !equals_word(d.text, "ASCENDING")) return false;
+      if (begins_with_word(d.text, keyword_text(Keyword::kASC)) ||
+          begins_with_word(d.text, keyword_text(Keyword::kDESC))) {
+        if (d.key == kDESC || equals_word(d.text, keyword_text(Keyword::kDESCENDING))) key.descending = true;
+        else if (d.key != kASC && !equals_word(d.text, keyword_text(Keyword::kASCENDING))) return false;
         take(d);
       }
     } while (eat(','));
@@ -679,7 +765,7 @@ bool Reader::pattern_element(ast::PatternElement& out) {
   // shortestPath(...) or allShortestPaths(...): the builder keeps only the
   // path inside.
   const Word w = word();
-  if (!equals_word(w.text, "SHORTESTPATH") && !equals_word(w.text, "ALLSHORTESTPATHS")) return false;
+  if (!equals_word(w.text, kShortestPathWord) && !equals_word(w.text, kAllShortestPathsWord)) return false;
   take(w);
   return eat('(') && shortest_path(out);
 }
@@ -835,48 +921,29 @@ bool Reader::binary_operator(Operator& op) {
 
 bool Reader::find_operator(char c, Operator& op) {
   op.level = 0;
-  const char d = at(p_ + 1);
-  switch (c) {
-    case '<':
-      op = d == '=' ? Operator{&wrap_binary<Expr::Lte>, kComparison, 2}
-           : d == '>' ? Operator{&wrap_binary<Expr::Neq>, kComparison, 2}
-                      : Operator{&wrap_binary<Expr::Lt>, kComparison, 1};
-      return true;
-    case '>':
-      op = d == '=' ? Operator{&wrap_binary<Expr::Gte>, kComparison, 2}
-                    : Operator{&wrap_binary<Expr::Gt>, kComparison, 1};
-      return true;
-    case '=':
-      op = d == '~' ? Operator{&wrap_binary<Expr::RegexMatch>, kComparison, 2}
-                    : Operator{&wrap_binary<Expr::Eq>, kComparison, 1};
-      return true;
-    case '+': op = {&wrap_binary<Expr::Add>, kAddSub, 1}; return true;
-    case '-': op = {&wrap_binary<Expr::Sub>, kAddSub, 1}; return true;
-    case '*': op = {&wrap_binary<Expr::Mul>, kMulDiv, 1}; return true;
-    case '/': op = {&wrap_binary<Expr::Div>, kMulDiv, 1}; return true;
-    case '%': op = {&wrap_binary<Expr::Mod>, kMod, 1}; return true;
-    case '^': op = {&wrap_binary<Expr::Pow>, kPow, 1}; return true;
-    default: break;
+  if (const int sign = sign_operator(c, at(p_ + 1)); sign >= 0) {
+    op = kOperators[sign];
+    return true;
   }
   if (!word_start(c)) return true;
   const Word w = word();
-  const std::uint32_t width = static_cast<std::uint32_t>(w.text.size());
-  if (w.key == kOR) op = {&wrap_binary<Expr::Or>, kOr, width};
-  else if (w.key == kXOR) op = {&wrap_binary<Expr::Xor>, kXor, width};
-  else if (w.key == kAND) op = {&wrap_binary<Expr::And>, kAnd, width};
-  else if (w.key == kIN) op = {&wrap_binary<Expr::In>, kComparison, width};
-  else if (w.key == kCONTAINS) op = {&wrap_binary<Expr::Contains>, kComparison, width};
-  else if (begins_with_word(w.text, "STARTS") || begins_with_word(w.text, "ENDS")) {
+  const WordOperator* found = word_operator(w.key);
+  if (found == nullptr) {
+    // A word that only begins with the first of two words is left to the
+    // grammar.
+    return !begins_with_word(w.text, keyword_text(Keyword::kSTARTS)) &&
+           !begins_with_word(w.text, keyword_text(Keyword::kENDS));
+  }
+  op = kOperators[found->op];
+  if (found->second != kNoKey) {
     // Two words; anything else near them is left to the grammar.
-    if (w.key != kSTARTS && w.key != kENDS) return false;
     const std::size_t here = p_;
     take(w);
-    const Word with = word();
-    const std::size_t end = p_ + with.text.size();
+    const Word second = word();
+    const std::size_t end = p_ + second.text.size();
     p_ = here;
-    if (with.key != kWITH) return false;
-    op = {w.key == kSTARTS ? &wrap_binary<Expr::StartsWith> : &wrap_binary<Expr::EndsWith>, kComparison,
-          static_cast<std::uint32_t>(end - here)};
+    if (second.key != found->second) return false;
+    op.width = static_cast<std::uint32_t>(end - here);
   }
   return true;
 }
@@ -1071,7 +1138,7 @@ bool Reader::word_atom(Expr& out) {
     take(w);
     return true;
   }
-  if (begins_with_word(t, "CASE")) {
+  if (begins_with_word(t, keyword_text(Keyword::kCASE))) {
     if (w.key != kCASE) return false;
     take(w);
     return case_expression(out);
@@ -1119,8 +1186,8 @@ bool Reader::word_atom(Expr& out) {
       p_ = q + 1;
       return reduce(out);
     }
-    const bool all_paths = equals_word(t, "ALLSHORTESTPATHS");
-    if (all_paths || equals_word(t, "SHORTESTPATH")) {
+    const bool all_paths = equals_word(t, kAllShortestPathsWord);
+    if (all_paths || equals_word(t, kShortestPathWord)) {
       p_ = q + 1;
       Expr::ShortestPath& sp = out.node.emplace<Expr::ShortestPath>();
       sp.all_paths = all_paths;
@@ -1174,7 +1241,7 @@ bool Reader::case_expression(Expr& out) {
   }
   if (c.whens.empty()) return false;
   bool otherwise;
-  if (!optional_keyword("ELSE", kELSE, otherwise) ||
+  if (!optional_keyword(Keyword::kELSE, otherwise) ||
       (otherwise && !expression(c.else_expr.emplace().emplace())) || !keyword(kEND))
     return false;
   --depth_;
@@ -1185,7 +1252,7 @@ bool Reader::case_expression(Expr& out) {
 // quantifiers.
 bool Reader::filter(ast::Text& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
   bool found;
-  return name(variable) && keyword(kIN) && expression(list) && optional_keyword("WHERE", kWHERE, found) &&
+  return name(variable) && keyword(kIN) && expression(list) && optional_keyword(Keyword::kWHERE, found) &&
          (!found || expression(predicate.emplace().emplace()));
 }
 
@@ -1207,7 +1274,7 @@ bool Reader::pattern_comprehension(Expr& out) {
   if (++depth_ > kMaxDepth) return false;
   Expr::PatternComprehension& pc = out.node.emplace<Expr::PatternComprehension>();
   bool found;
-  if (!pattern_element(pc.pattern.emplace()) || !optional_keyword("WHERE", kWHERE, found) ||
+  if (!pattern_element(pc.pattern.emplace()) || !optional_keyword(Keyword::kWHERE, found) ||
       (found && !expression(pc.predicate.emplace().emplace())) || !eat('|') ||
       !expression(pc.projection.emplace()) || !eat(']'))
     return false;
