@@ -3,6 +3,7 @@
 // (peg::Compiled). Everything else reaches the table through grammar().
 
 #include "grammar.h"
+#include "lexicon.h"
 
 namespace tovrel::parser {
 
@@ -25,10 +26,7 @@ inline constexpr peg::Program kGrammar = [] {
                  Rule::return_clause, Rule::expression, Rule::atom})
     p.remember(static_cast<std::size_t>(r), true);
   // Each operand of an expression passes through every level of precedence.
-  for (Rule r : {Rule::or_expr, Rule::xor_expr, Rule::and_expr, Rule::not_expr, Rule::comparison_expr,
-                 Rule::add_sub_expr, Rule::mul_div_expr, Rule::mod_expr, Rule::power_expr, Rule::unary_expr,
-                 Rule::postfix_expr})
-    p.chain(static_cast<std::size_t>(r));
+  for (Rule r : kLevelRules) p.chain(static_cast<std::size_t>(r));
   return p;
 }();
 

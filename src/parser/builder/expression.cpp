@@ -9,6 +9,7 @@
 
 #include "builder.h"
 #include "expression_support.h"
+#include "grammar/lexicon.h"
 #include "text/unicode.h"
 
 namespace tovrel::builder {
@@ -210,10 +211,12 @@ Failure postfix_into(Node node, Expr& out) {
 
 // The levels an operand goes down, from the top to the postfix level, and
 // each rule's place among them (kNotALevel for other rules).
-constexpr Rule kLevels[] = {Rule::expression,   Rule::or_expr,      Rule::xor_expr,
-                            Rule::and_expr,     Rule::not_expr,     Rule::comparison_expr,
-                            Rule::add_sub_expr, Rule::mul_div_expr, Rule::mod_expr,
-                            Rule::power_expr,   Rule::unary_expr,   Rule::postfix_expr};
+constexpr auto kLevels = [] {
+  std::array<Rule, 1 + std::size(parser::kLevelRules)> levels{Rule::expression};
+  std::copy(std::begin(parser::kLevelRules), std::end(parser::kLevelRules), levels.begin() + 1);
+  return levels;
+}();
+static_assert(kLevels.back() == Rule::postfix_expr);
 constexpr std::uint32_t kPostfixLevel = std::size(kLevels) - 1;
 constexpr std::uint8_t kNotALevel = 0xFF;
 constexpr std::array<std::uint8_t, parser::kRuleCount> make_level_table() {
@@ -268,9 +271,7 @@ Failure expression_into(Node node, Expr& out) {
       case Rule::or_expr:
       case Rule::xor_expr:
       case Rule::and_expr: {
-        const Rule kw = node.rule() == Rule::or_expr    ? Rule::or_kw
-                        : node.rule() == Rule::xor_expr ? Rule::xor_kw
-                                                        : Rule::and_kw;
+        const Rule kw = parser::level_keyword(node.rule());
         if (Node only = sole_operand(node, kw); only.valid()) {
           node = only;
           continue;

@@ -3,9 +3,11 @@
 
 #include "expression_support.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "grammar/lexicon.h"
 #include "text/unicode.h"
 
 namespace tovrel::builder::detail {
@@ -71,18 +73,23 @@ bool upper_contains(std::string_view text, std::string_view word) {
 
 namespace {
 
-bool is_fold_level(Rule r) {
-  switch (r) {
-    case Rule::or_expr: case Rule::xor_expr: case Rule::and_expr:
-    case Rule::add_sub_expr: case Rule::mul_div_expr: case Rule::mod_expr:
-    case Rule::power_expr:
-      return true;
-    default:
-      return false;
-  }
-}
+// The fold levels, and the keyword rules that stand between their operands,
+// by rule.
+constexpr auto kFoldLevel = [] {
+  std::array<bool, parser::kRuleCount> t{};
+  for (Rule r : parser::kLevelRules) t[static_cast<std::size_t>(r)] = parser::is_fold_level(r);
+  return t;
+}();
+constexpr auto kLevelKeyword = [] {
+  std::array<bool, parser::kRuleCount> t{};
+  for (Rule r : parser::kLevelRules)
+    if (parser::is_fold_level(r) && parser::level_keyword(r) != r)
+      t[static_cast<std::size_t>(parser::level_keyword(r))] = true;
+  return t;
+}();
 
-bool is_level_keyword(Rule r) { return r == Rule::or_kw || r == Rule::xor_kw || r == Rule::and_kw; }
+bool folds(Rule r) { return kFoldLevel[static_cast<std::size_t>(r)]; }
+bool is_level_keyword(Rule r) { return kLevelKeyword[static_cast<std::size_t>(r)]; }
 
 struct Frame {
   std::uint32_t end;       // one past the subtree
@@ -99,7 +106,7 @@ Frame open_frame(const std::vector<RuleNode>& nodes, std::string_view src, std::
   auto each_child = [&](auto&& fn) {
     for (std::uint32_t c = i + 1; c < n.next; c = nodes[c].next) fn(nodes[c].rule);
   };
-  if (is_fold_level(n.rule)) {
+  if (folds(n.rule)) {
     each_child([&](Rule r) { f.count += is_level_keyword(r) ? 0 : 1; });
   } else if (n.rule == Rule::comparison_expr) {
     std::uint32_t all = 0;
@@ -117,7 +124,7 @@ Frame open_frame(const std::vector<RuleNode>& nodes, std::string_view src, std::
 
 std::uint32_t child_depth(Frame& p, Rule child) {
   const std::uint32_t d = p.depth;
-  if (is_fold_level(p.rule)) {
+  if (folds(p.rule)) {
     if (is_level_keyword(child)) return d;
     std::uint32_t k = ++p.seen;  // 1-based operand number
     return d + (k == 1 ? p.count - 1 : p.count - k + 1);
