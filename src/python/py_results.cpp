@@ -4,8 +4,6 @@
 #include "py_results.h"
 
 #include <charconv>
-#include <cstring>
-#include <new>
 
 #include "text/escape.h"
 
@@ -14,7 +12,8 @@ namespace tovrel::py {
 namespace {
 
 using validator::MessageList;
-using Finding = HeldResult::Finding;
+using validator::PackedResult;
+using Finding = PackedResult::Finding;
 
 // ---------------------------------------------------------------------------
 // Texts
@@ -26,7 +25,7 @@ void append_uint(std::string& out, std::uint32_t v) {
   out.append(buf, end);
 }
 
-void append_json_list(std::string& out, const HeldResult& r, MessageList list) {
+void append_json_list(std::string& out, const PackedResult& r, MessageList list) {
   out += '[';
   bool first = true;
   r.for_each_message(list, [&](std::string_view m) {
@@ -64,7 +63,7 @@ void append_diagnostic_json(std::string& out, const Finding& d) {
   out += '}';
 }
 
-std::string result_json(const HeldResult& r) {
+std::string result_json(const PackedResult& r) {
   std::string out;
   // Every message appears twice (list and diagnostic); errors three times.
   std::size_t guess = 160 + (r.fixed_query ? r.fixed_query->size() : 0);
@@ -94,7 +93,7 @@ std::string result_json(const HeldResult& r) {
   return out;
 }
 
-std::string result_repr(const HeldResult& r) {
+std::string result_repr(const PackedResult& r) {
   std::string out = r.is_valid() ? "ValidationResult(is_valid=true, errors="
                                  : "ValidationResult(is_valid=false, errors=";
   out += '[';
@@ -152,7 +151,7 @@ PyObject* diagnostic_dict(const PyValidationDiagnostic& d) {
 // ValidationResult members.
 
 // A new list of str: the messages of one list, in order.
-PyObject* message_list(const HeldResult& r, MessageList which) {
+PyObject* message_list(const PackedResult& r, MessageList which) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(r.count(which))));
   if (!list) return nullptr;
   Py_ssize_t i = 0;
@@ -198,7 +197,7 @@ PyObject* result_diagnostics(const PyValidationResult& self) {
 }
 
 PyObject* result_to_dict(const PyValidationResult& self) {
-  const HeldResult& r = self.inner();
+  const PackedResult& r = self.inner();
   Ref out = Ref::steal(PyDict_New());
   if (!out) return nullptr;
   PyObject* o = out.get();
@@ -325,62 +324,13 @@ PyValidationDiagnostic PyValidationDiagnostic::from_diagnostic(const Finding& d)
 ClassSpec validation_result_class{"ValidationResult", build_result_type};
 ClassSpec validation_diagnostic_class{"ValidationDiagnostic", build_diagnostic_type};
 
-const HeldResult& PyValidationResult::inner() const noexcept {
-  static const HeldResult no_findings;
+const PackedResult& PyValidationResult::inner() const noexcept {
+  static const PackedResult no_findings;
   return held ? *held : no_findings;
 }
 
-void HeldResult::Free::operator()(const HeldResult* p) const noexcept {
-  ::operator delete(const_cast<HeldResult*>(p));
-}
-
-HeldResult::Ptr HeldResult::pack(const validator::ValidationResult& r) {
-  if (r.diagnostics.empty()) return nullptr;
-  const std::size_t n = r.diagnostics.size();
-  std::size_t suggestions = 0;
-  std::size_t text = r.fixed_query ? r.fixed_query->size() : 0;
-  for (const ValidationDiagnostic& d : r.diagnostics) {
-    text += d.message.size();
-    if (d.suggestion) {
-      ++suggestions;
-      text += d.suggestion->original.size() + d.suggestion->replacement.size() +
-              d.suggestion->description.size();
-    }
-  }
-  // The header, the findings, the suggestions, then every text.
-  static_assert(sizeof(HeldResult) % alignof(Finding) == 0);
-  static_assert(sizeof(Finding) % alignof(Suggestion) == 0);
-  void* block = ::operator new(sizeof(HeldResult) + n * sizeof(Finding) +
-                               suggestions * sizeof(Suggestion) + text);
-  HeldResult* h = new (block) HeldResult;
-  Ptr out(h);
-  Finding* findings = reinterpret_cast<Finding*>(h + 1);
-  Suggestion* next_suggestion = reinterpret_cast<Suggestion*>(findings + n);
-  char* at = reinterpret_cast<char*>(next_suggestion + suggestions);
-  auto keep = [&](std::string_view s) {
-    if (!s.empty()) std::memcpy(at, s.data(), s.size());
-    std::string_view kept(at, s.size());
-    at += s.size();
-    return kept;
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    const ValidationDiagnostic& d = r.diagnostics[i];
-    const Suggestion* suggestion = nullptr;
-    if (d.suggestion)
-      suggestion = new (next_suggestion++)
-          Suggestion{keep(d.suggestion->original), keep(d.suggestion->replacement),
-                     keep(d.suggestion->description)};
-    new (findings + i) Finding{keep(d.message), suggestion, d.position, d.code, d.severity};
-  }
-  if (r.fixed_query) h->fixed_query = keep(*r.fixed_query);
-  h->diagnostics = std::span<const Finding>(findings, n);
-  h->parse_failed_ = r.parse_failed();
-  h->errors_ = r.count(MessageList::Errors);
-  return out;
-}
-
 PyObject* new_result_object(validator::ValidationResult r) {
-  return create(validation_result_class, PyValidationResult{HeldResult::pack(r)});
+  return create(validation_result_class, PyValidationResult{validator::PackedResult::pack(r)});
 }
 
 PyValidationResult* result_of(PyObject* obj) noexcept {

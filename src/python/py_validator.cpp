@@ -79,7 +79,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // running while the workers share the machine with it. Their places are
   // made with the lock released too: a large batch's are fresh memory, whose
   // first touch costs the system a page fault every few hundred places.
-  std::vector<HeldResult::Ptr> results;
+  std::vector<validator::PackedResult::Ptr> results;
   std::exception_ptr failure;
   // No Python object is touched by the workers: the texts are views into
   // str objects that `queries` keeps alive.
@@ -91,7 +91,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
         [&](std::size_t begin, std::size_t end) {
           for (std::size_t i = begin; i < end; ++i) {
             try {
-              results[i] = HeldResult::pack(tovrel.validate(queries.items[i]));
+              results[i] = validator::PackedResult::pack(tovrel.validate(queries.items[i]));
             } catch (InternalFailure& f) {
               throw BatchFailure{std::move(f), current_thread_name()};
             }
