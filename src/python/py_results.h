@@ -1,15 +1,10 @@
 #pragma once
 // The Python classes ValidationResult and ValidationDiagnostic.
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "boundary.h"
-#include "diagnostics/diagnostics.h"
 #include "validator/packed_result.h"
 #include "validator/result.h"
+#include "validator/result_forms.h"
 
 namespace tovrel::py {
 
@@ -23,27 +18,18 @@ struct PyValidationResult {
   const validator::PackedResult& inner() const noexcept;
 };
 
-// One diagnostic as nine plain fields, independent of the result it was
-// read from.
+// One diagnostic as plain fields, independent of the result it was read from.
 struct PyValidationDiagnostic {
-  std::string_view code;       // "E101" ... "W202" (static table text)
-  std::string_view code_name;  // "ParseError" ... "UnboundedVarLength"
-  std::string_view severity;   // "error" or "warning"
-  std::string message;
-  std::optional<std::string> suggestion_original;
-  std::optional<std::string> suggestion_replacement;
-  std::optional<std::string> suggestion_description;
-  std::optional<std::uint32_t> position_line;
-  std::optional<std::uint32_t> position_col;
-
-  static PyValidationDiagnostic from_diagnostic(const validator::PackedResult::Finding& d);
+  validator::DiagnosticFields fields;
 };
 
 extern ClassSpec validation_result_class;
 extern ClassSpec validation_diagnostic_class;
 
 // A new ValidationResult object taking over `r`.
-PyObject* new_result_object(validator::ValidationResult r);
+PyObject* new_result_object(const validator::ValidationResult& r);
+// A new ValidationResult object taking over a packed result (null: none).
+PyObject* new_result_object(validator::PackedResult::Ptr held);
 // The native value of `obj`, a ValidationResult object.
 PyValidationResult* result_of(PyObject* obj) noexcept;
 
