@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pool/pool.h"
-#include "schema/schema.h"
 #include "support/corpus_reader.h"
+#include "support/corpus_schema.h"
 #include "validator/batch.h"
 #include "validator/packed_result.h"
 #include "validator/result_forms.h"
@@ -27,19 +27,6 @@ using tovrel::validator::Tovrel;
 using tovrel::validator::validate_batch;
 
 namespace {
-
-Tovrel corpus_validator() {
-  tovrel::Schema s;
-  s.nodes["Person"] = {"name", "age", "born", "email"};
-  s.nodes["Movie"] = {"title", "released", "tagline"};
-  s.nodes["Genre"] = {"name"};
-  s.nodes["User"] = {"id", "name"};
-  s.relationships["ACTED_IN"] = {"Person", "Movie", {"roles"}};
-  s.relationships["DIRECTED"] = {"Person", "Movie", {}};
-  s.relationships["IN_GENRE"] = {"Movie", "Genre", {}};
-  s.relationships["FOLLOWS"] = {"User", "User", {"since"}};
-  return Tovrel(std::move(s));
-}
 
 // Valid queries, queries with findings of every kind and texts that do not
 // parse, interleaved.
@@ -82,7 +69,7 @@ void expect_one_by_one(const Tovrel& v, const std::vector<std::string_view>& bat
 }
 
 TEST(NativeBatch, EqualsOneByOneForEachWorkerCount) {
-  const Tovrel v = corpus_validator();
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
   const std::vector<std::string> texts = mixed_texts();
   ASSERT_GT(texts.size(), 100u);
   // Each text several times over, so that the same texts run side by side
@@ -102,7 +89,7 @@ TEST(NativeBatch, EqualsOneByOneForEachWorkerCount) {
 }
 
 TEST(NativeBatch, EmptyAndSmallBatches) {
-  const Tovrel v = corpus_validator();
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
   WorkerPool pool(4);
   EXPECT_TRUE(validate_batch(v, {}, pool).empty());
   // Too little text to wake a worker: the calling thread runs it alone.
@@ -114,7 +101,7 @@ TEST(NativeBatch, EmptyAndSmallBatches) {
 }
 
 TEST(NativeBatch, SeveralBatchesAtOnceOnOnePool) {
-  const Tovrel v = corpus_validator();
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
   const std::vector<std::string> texts = mixed_texts();
   std::vector<std::string_view> batch(texts.begin(), texts.end());
   WorkerPool pool(4);
