@@ -26,7 +26,7 @@ struct PyValidationDiagnostic {
 extern ClassSpec validation_result_class;
 extern ClassSpec validation_diagnostic_class;
 
-// A new ValidationResult object taking over `r`.
+// A new ValidationResult object holding the findings of `r`.
 PyObject* new_result_object(const validator::ValidationResult& r);
 // A new ValidationResult object taking over a packed result (null: none).
 PyObject* new_result_object(validator::PackedResult::Ptr held);
