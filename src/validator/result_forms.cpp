@@ -169,6 +169,8 @@ std::string result_json(const PackedResult& r) { return json_of(r); }
 std::string result_repr(const ValidationResult& r) { return repr_of(r); }
 std::string result_repr(const PackedResult& r) { return repr_of(r); }
 
+// Plain appends of literals and fields; other text writers (the generator's)
+// share the shape of these lines, not their content.
 std::string diagnostic_repr(const DiagnosticFields& d) {
   std::string out = "ValidationDiagnostic(code='";
   out += d.code;
