@@ -5,16 +5,20 @@
 
 namespace tovrel::validator {
 
-std::vector<PackedResult::Ptr> validate_batch(const Tovrel& tovrel,
-                                              std::span<const std::string_view> queries,
-                                              pool::WorkerPool& workers) {
-  const std::size_t n = queries.size();
+std::size_t batch_participants(std::span<const std::string_view> queries) noexcept {
   // Validation takes time roughly in proportion to the text, and a worker
   // that is woken for less than a few kilobytes of it costs more in waking
   // than it saves; a small batch runs on fewer threads, or on this one.
   std::size_t bytes = 0;
   for (std::string_view q : queries) bytes += q.size();
-  const std::size_t participants = bytes / kBatchBytesPerParticipant;
+  return bytes / kBatchBytesPerParticipant;
+}
+
+std::vector<PackedResult::Ptr> validate_batch(const Tovrel& tovrel,
+                                              std::span<const std::string_view> queries,
+                                              pool::WorkerPool& workers) {
+  const std::size_t n = queries.size();
+  const std::size_t participants = batch_participants(queries);
   // Each thread packs the findings of its queries into their places, so the
   // caller only has to wrap them. A large batch's places are fresh memory,
   // whose first touch costs the system a page fault every few hundred

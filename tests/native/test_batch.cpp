@@ -20,6 +20,7 @@
 #include "validator/tovrel.h"
 
 using tovrel::pool::WorkerPool;
+using tovrel::validator::batch_participants;
 using tovrel::validator::kBatchBytesPerParticipant;
 using tovrel::validator::PackedResult;
 using tovrel::validator::result_json;
@@ -113,6 +114,25 @@ TEST(NativeBatch, SeveralBatchesAtOnceOnOnePool) {
     callers.emplace_back([&] { results = validate_batch(v, batch, pool); });
   for (std::thread& t : callers) t.join();
   for (const auto& results : got) expect_one_by_one(v, batch, results);
+}
+
+TEST(NativeBatch, ParticipantsGrowByOneForEachStepOfText) {
+  const std::string step(kBatchBytesPerParticipant, 'x');
+  const std::string_view whole(step), short_one = whole.substr(1);
+  struct Row {
+    std::vector<std::string_view> texts;
+    std::size_t participants;
+  };
+  const Row rows[] = {
+      {{}, 0},
+      {{short_one}, 0},
+      {{whole}, 1},
+      {{short_one, "x"}, 1},
+      {{whole, short_one}, 1},
+      {{whole, whole}, 2},
+      {{short_one, short_one, "xx"}, 2},
+  };
+  for (const Row& row : rows) EXPECT_EQ(batch_participants(row.texts), row.participants);
 }
 
 }  // namespace
