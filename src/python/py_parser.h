@@ -1,19 +1,13 @@
 #pragma once
 // parse_query and its result class QueryInfo.
 
-#include <string>
-#include <vector>
-
+#include "analysis/query_info.h"
 #include "boundary.h"
 
 namespace tovrel::py {
 
 struct PyQueryInfo {
-  std::vector<std::string> errors;
-  std::vector<std::string> labels_used;
-  std::vector<std::string> rel_types_used;
-  std::vector<std::string> properties_used;
-  bool is_valid = false;
+  analysis::QueryInfo inner;
 };
 
 extern ClassSpec query_info_class;

@@ -12,6 +12,7 @@
 #include "py_results.h"
 #include "py_schema.h"
 #include "pool/pool.h"
+#include "validator/batch.h"
 
 namespace tovrel::py {
 
@@ -20,9 +21,6 @@ namespace {
 constexpr Signature kNew{"Tovrel", "__new__", {"schema"}, 1};
 constexpr Signature kValidate{"Tovrel", "validate", {"query"}, 1};
 constexpr Signature kValidateBatch{"Tovrel", "validate_batch", {"queries"}, 1};
-
-// The least query text, in bytes, that a batch gives each thread taking part.
-constexpr std::size_t kBytesPerParticipant = 2048;
 
 PyObject* tovrel_new(PyTypeObject* type, Args& args) {
   const PySchema* schema = nullptr;
@@ -40,13 +38,6 @@ PyObject* tovrel_validate(const PyTovrel& self, Args& args) {
   return new_result_object(self.inner.validate(query));
 }
 
-// An internal failure raised while validating one query of a batch, with the
-// name of the thread it happened on, for the report on the calling thread.
-struct BatchFailure {
-  InternalFailure failure;
-  std::string_view thread;
-};
-
 PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // The texts are all read before the workers are woken: workers that wait
   // for a job while this thread still reads take processors from it on a
@@ -58,14 +49,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // interpreter lock still keeps other Python threads from changing it.
   pool::WorkerPool& workers = pool::WorkerPool::instance();
 
-  const validator::Tovrel& tovrel = self.inner;
   const std::size_t n = queries.items.size();
-  // Validation takes time roughly in proportion to the text, and a worker
-  // that is woken for less than a few kilobytes of it costs more in waking
-  // than it saves; a small batch runs on fewer threads, or on this one.
-  std::size_t bytes = 0;
-  for (std::string_view q : queries.items) bytes += q.size();
-  const std::size_t participants = bytes / kBytesPerParticipant;
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(n)));
   if (!list) return nullptr;
   // Out of the collector's sight until it is complete, so no other thread
@@ -73,31 +57,17 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // say).
   PyObject_GC_UnTrack(list.get());
 
-  // Each worker packs the findings of its queries into their places; the
-  // objects are made once the job is over, so the lock is held only for as
-  // long as making them takes, not for as long as this thread is kept from
-  // running while the workers share the machine with it. Their places are
-  // made with the lock released too: a large batch's are fresh memory, whose
-  // first touch costs the system a page fault every few hundred places.
-  std::vector<HeldResult::Ptr> results;
+  // The workers pack the findings of each query; the objects are made once
+  // the batch is over, so the lock is held only for as long as making them
+  // takes, not for as long as this thread is kept from running while the
+  // workers share the machine with it. No Python object is touched while
+  // the lock is released: the texts are views into str objects that
+  // `queries` keeps alive.
+  std::vector<validator::PackedResult::Ptr> results;
   std::exception_ptr failure;
-  // No Python object is touched by the workers: the texts are views into
-  // str objects that `queries` keeps alive.
   PyThreadState* released = PyEval_SaveThread();
   try {
-    results.resize(n);
-    workers.parallel_for(
-        n,
-        [&](std::size_t begin, std::size_t end) {
-          for (std::size_t i = begin; i < end; ++i) {
-            try {
-              results[i] = HeldResult::pack(tovrel.validate(queries.items[i]));
-            } catch (InternalFailure& f) {
-              throw BatchFailure{std::move(f), current_thread_name()};
-            }
-          }
-        },
-        [] {}, participants);
+    results = validator::validate_batch(self.inner, queries.items, workers);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -106,15 +76,10 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   queries.clear();
   if (failure) {
     list = Ref();
-    try {
-      std::rethrow_exception(failure);
-    } catch (const BatchFailure& f) {
-      return raise_internal_failure(f.failure, f.thread);
-    }
-    // anything else (std::bad_alloc among them) is mapped by the trap
+    std::rethrow_exception(failure);  // mapped by the trap
   }
   for (std::size_t i = 0; i < n; ++i) {
-    PyObject* obj = create(validation_result_class, PyValidationResult{std::move(results[i])});
+    PyObject* obj = new_result_object(std::move(results[i]));
     if (!obj) return nullptr;
     PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
   }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "support/corpus_reader.h"
+#include "support/corpus_schema.h"
 #include "pool/pool.h"
-#include "schema/schema.h"
 #include "validator/tovrel.h"
 
 using tovrel::pool::parallel_map;
@@ -21,19 +21,6 @@ using tovrel::validator::Tovrel;
 using tovrel::validator::ValidationResult;
 
 namespace {
-
-tovrel::Schema corpus_schema() {
-  tovrel::Schema s;
-  s.nodes["Person"] = {"name", "age", "born", "email"};
-  s.nodes["Movie"] = {"title", "released", "tagline"};
-  s.nodes["Genre"] = {"name"};
-  s.nodes["User"] = {"id", "name"};
-  s.relationships["ACTED_IN"] = {"Person", "Movie", {"roles"}};
-  s.relationships["DIRECTED"] = {"Person", "Movie", {}};
-  s.relationships["IN_GENRE"] = {"Movie", "Genre", {}};
-  s.relationships["FOLLOWS"] = {"User", "User", {"since"}};
-  return s;
-}
 
 // Everything a result holds, as one comparable text.
 std::string dump(const ValidationResult& r) {
@@ -76,7 +63,7 @@ std::vector<std::string> corpus() {
 }  // namespace
 
 TEST(PoolValidate, CorpusOnWorkersEqualsOneByOne) {
-  const Tovrel v(corpus_schema());
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
   const std::vector<std::string> qs = corpus();
   ASSERT_GT(qs.size(), 100u);
   std::vector<std::string> want;

@@ -275,3 +275,18 @@ def test_returned_values_have_the_declared_types(cls_name, member, objects, read
             f"{member} returned {value!r}, declared {ast.unparse(annotation)}"
         )
 
+
+
+def test_diagnostic_fields_stand_in_one_order():
+    # The module lists a diagnostic's fields from one table: its dict keys and
+    # its properties come in that order, and the stub must follow it.
+    diagnostic = _diagnostics()[0]
+    fields = list(diagnostic.to_dict())
+    getters = [n for n, v in vars(type(diagnostic)).items() if inspect.isdatadescriptor(v)]
+    assert getters == fields
+    stub_properties = [n for n in _members(CLASSES["ValidationDiagnostic"]) if not n.startswith("_")
+                       and n != "to_dict"]
+    assert stub_properties == fields
+    stub_dict = [n.target.id for n in TYPED_DICTS["_DiagnosticDict"].body
+                 if isinstance(n, ast.AnnAssign) and isinstance(n.target, ast.Name)]
+    assert stub_dict == fields

@@ -1,0 +1,138 @@
+// The native batch: texts validated on the worker pool and packed in place.
+// Every packed result must read exactly as the one-by-one result, for any
+// number of workers and any batch size (run under ThreadSanitizer this also
+// looks for races between the workers and the packing).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "pool/pool.h"
+#include "support/corpus_reader.h"
+#include "support/corpus_schema.h"
+#include "validator/batch.h"
+#include "validator/packed_result.h"
+#include "validator/result_forms.h"
+#include "validator/tovrel.h"
+
+using tovrel::pool::WorkerPool;
+using tovrel::validator::batch_participants;
+using tovrel::validator::kBatchBytesPerParticipant;
+using tovrel::validator::PackedResult;
+using tovrel::validator::result_json;
+using tovrel::validator::Tovrel;
+using tovrel::validator::validate_batch;
+
+namespace {
+
+// Valid queries, queries with findings of every kind and texts that do not
+// parse, interleaved.
+std::vector<std::string> mixed_texts() {
+  std::vector<std::string> valid = tovrel::corpus::read_entries("valid.cypher");
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  for (auto& b : tovrel::corpus::read_broken()) {
+    out.push_back(std::move(b.query));
+    if (i < valid.size()) out.push_back(valid[i++]);
+  }
+  for (; i < valid.size(); ++i) out.push_back(valid[i]);
+  out.push_back("");
+  out.push_back("MATCH (p:Persn)-[:ACTD_IN]->(m:Movie) RETURN p.nme");
+  out.push_back("MATCH (p:Person), (m:Movie) RETURN p, m");
+  return out;
+}
+
+// What the packed result of `batch[i]` must read as.
+void expect_one_by_one(const Tovrel& v, const std::vector<std::string_view>& batch,
+                       const std::vector<PackedResult::Ptr>& got) {
+  ASSERT_EQ(got.size(), batch.size());
+  std::size_t with_findings = 0, without = 0;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const tovrel::validator::ValidationResult want = v.validate(batch[i]);
+    if (want.diagnostics.empty()) {
+      ASSERT_EQ(got[i], nullptr) << batch[i];
+      ++without;
+    } else {
+      ASSERT_NE(got[i], nullptr) << batch[i];
+      ASSERT_EQ(result_json(*got[i]), result_json(want)) << batch[i];
+      ++with_findings;
+    }
+  }
+  // The texts cover both kinds of result, so neither branch is vacuous.
+  if (batch.size() > 100) {
+    EXPECT_GT(with_findings, 0u);
+    EXPECT_GT(without, 0u);
+  }
+}
+
+TEST(NativeBatch, EqualsOneByOneForEachWorkerCount) {
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
+  const std::vector<std::string> texts = mixed_texts();
+  ASSERT_GT(texts.size(), 100u);
+  // Each text several times over, so that the same texts run side by side
+  // and the batch spans many more items than a chunk holds.
+  std::vector<std::string_view> batch;
+  for (int round = 0; round < 4; ++round)
+    for (const std::string& t : texts) batch.push_back(t);
+  std::size_t bytes = 0;
+  for (std::string_view t : batch) bytes += t.size();
+  // Enough text for every worker of the largest pool to take part.
+  ASSERT_GT(bytes, 8 * kBatchBytesPerParticipant);
+  for (std::uint64_t workers : {1u, 2u, 3u, 8u}) {
+    SCOPED_TRACE(workers);
+    WorkerPool pool(workers);
+    expect_one_by_one(v, batch, validate_batch(v, batch, pool));
+  }
+}
+
+TEST(NativeBatch, EmptyAndSmallBatches) {
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
+  WorkerPool pool(4);
+  EXPECT_TRUE(validate_batch(v, {}, pool).empty());
+  // Too little text to wake a worker: the calling thread runs it alone.
+  const std::vector<std::string_view> small = {"MATCH (p:Person) RETURN p.name", "MATCH (p:Persn",
+                                               "MATCH (p:Persn) RETURN p"};
+  expect_one_by_one(v, small, validate_batch(v, small, pool));
+  const std::vector<std::string_view> one = {"MATCH (p:Person) RETURN p.nme"};
+  expect_one_by_one(v, one, validate_batch(v, one, pool));
+}
+
+TEST(NativeBatch, SeveralBatchesAtOnceOnOnePool) {
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
+  const std::vector<std::string> texts = mixed_texts();
+  std::vector<std::string_view> batch(texts.begin(), texts.end());
+  WorkerPool pool(4);
+  // Batches from several threads (as from several Python threads) share the
+  // pool and the validator.
+  std::vector<std::vector<PackedResult::Ptr>> got(4);
+  std::vector<std::thread> callers;
+  for (auto& results : got)
+    callers.emplace_back([&] { results = validate_batch(v, batch, pool); });
+  for (std::thread& t : callers) t.join();
+  for (const auto& results : got) expect_one_by_one(v, batch, results);
+}
+
+TEST(NativeBatch, ParticipantsGrowByOneForEachStepOfText) {
+  const std::string step(kBatchBytesPerParticipant, 'x');
+  const std::string_view whole(step), short_one = whole.substr(1);
+  struct Row {
+    std::vector<std::string_view> texts;
+    std::size_t participants;
+  };
+  const Row rows[] = {
+      {{}, 0},
+      {{short_one}, 0},
+      {{whole}, 1},
+      {{short_one, "x"}, 1},
+      {{whole, short_one}, 1},
+      {{whole, whole}, 2},
+      {{short_one, short_one, "xx"}, 2},
+  };
+  for (const Row& row : rows) EXPECT_EQ(batch_participants(row.texts), row.participants);
+}
+
+}  // namespace
