@@ -60,14 +60,26 @@ class CypherGenerator {
     std::string written, source, target;  // written forms
   };
 
+  // A label, or none when the schema has none, and one of its properties,
+  // or none when it has none.
+  struct Picked {
+    const Label* label;
+    const std::string* prop;
+  };
   const Label* pick_label();
   const std::string* pick_node_prop(const Label* label);
+  Picked pick_label_and_prop();
   void maybe_limit(std::string& out);
   void write_node_clause(std::string& out, std::string_view keyword);
   void gen_scalar_value(std::string& out);
   void gen_string_value(std::string& out);
   void gen_property_map(std::string& out, const Label* label);
-  static void append_label(std::string& out, const Label* label);
+  // "<keyword> (n:<label>", the label falling back to a fixed one.
+  static void open_node(std::string& out, std::string_view keyword, const Label* label);
+  // "n.<prop>", or "n" when there is no property.
+  static void append_node_or_prop(std::string& out, const std::string* prop);
+  // "<keyword> (n:<label>) RETURN n" for a label drawn at random.
+  void write_lone_node(std::string& out, std::string_view keyword);
 
   // One query of each kind, appended to `out`.
 #define TOVREL_QUERY_KIND(name, text) void write_##name(std::string& out);
