@@ -185,6 +185,9 @@ void CypherGenerator::write_Aggregation(std::string& out) {
   out += ") AS result";
 }
 
+// The two relationship writers append pieces and names in turn, as every
+// text writer here does, so their lines look alike; they place the source,
+// the type and the target differently, and stay written out.
 void CypherGenerator::write_MatchRelationship(std::string& out) {
   if (rels_.empty()) return write_lone_node(out, "MATCH");
   const RelType& rel = rels_[rng_.draw_index(rels_.size())];
