@@ -68,9 +68,11 @@ const std::string* CypherGenerator::pick_node_prop(const Label* label) {
   return &label->properties[rng_.draw_index(label->properties.size())];
 }
 
-CypherGenerator::Picked CypherGenerator::pick_label_and_prop() {
+const std::string* CypherGenerator::open_match_with_prop(std::string& out) {
   const Label* label = pick_label();
-  return {label, pick_node_prop(label)};
+  const std::string* prop = pick_node_prop(label);
+  open_node(out, "MATCH", label);
+  return prop;
 }
 
 void CypherGenerator::open_node(std::string& out, std::string_view keyword, const Label* label) {
@@ -140,9 +142,11 @@ void CypherGenerator::gen_property_map(std::string& out, const Label* label) {
   out += '}';
 }
 
-// Every writer draws its steps first (the label, then its property) and
-// writes the query as it goes; the writing itself draws nothing more than
-// gen_*() and maybe_limit() do.
+// Writing draws nothing: only pick_*(), gen_*(), maybe_limit() and the
+// writers' own draws do, so a writer may write what it has drawn before it
+// draws the next step.
+// One writer a kind, of a few lines each: they look alike where the kinds'
+// queries do, and each says its own query whole.
 
 void CypherGenerator::write_MatchReturn(std::string& out) {
   write_lone_node(out, "MATCH");
@@ -150,8 +154,7 @@ void CypherGenerator::write_MatchReturn(std::string& out) {
 }
 
 void CypherGenerator::write_MatchWhereReturn(std::string& out) {
-  const auto [label, prop] = pick_label_and_prop();
-  open_node(out, "MATCH", label);
+  const std::string* prop = open_match_with_prop(out);
   if (prop) {
     out += ") WHERE n.";
     out += *prop;
@@ -178,8 +181,7 @@ void CypherGenerator::write_Create(std::string& out) { write_node_clause(out, "C
 void CypherGenerator::write_Merge(std::string& out) { write_node_clause(out, "MERGE"); }
 
 void CypherGenerator::write_Aggregation(std::string& out) {
-  const auto [label, prop] = pick_label_and_prop();
-  open_node(out, "MATCH", label);
+  const std::string* prop = open_match_with_prop(out);
   out += ") RETURN count(";
   append_node_or_prop(out, prop);
   out += ") AS result";
@@ -214,8 +216,7 @@ void CypherGenerator::write_CreateRelationship(std::string& out) {
 }
 
 void CypherGenerator::write_MatchSet(std::string& out) {
-  const auto [label, prop] = pick_label_and_prop();
-  open_node(out, "MATCH", label);
+  const std::string* prop = open_match_with_prop(out);
   if (prop) {
     out += ") SET n.";
     out += *prop;
@@ -233,25 +234,22 @@ void CypherGenerator::write_MatchDelete(std::string& out) {
 }
 
 void CypherGenerator::write_WithChain(std::string& out) {
-  const auto [label, prop] = pick_label_and_prop();
-  open_node(out, "MATCH", label);
+  const std::string* prop = open_match_with_prop(out);
   out += ") WITH ";
   append_node_or_prop(out, prop);
   out += " AS val RETURN count(*)";
 }
 
 void CypherGenerator::write_DistinctReturn(std::string& out) {
-  const auto [label, prop] = pick_label_and_prop();
-  open_node(out, "MATCH", label);
+  const std::string* prop = open_match_with_prop(out);
   out += ") RETURN DISTINCT ";
   append_node_or_prop(out, prop);
   maybe_limit(out);
 }
 
 void CypherGenerator::write_OrderBy(std::string& out) {
-  const auto [label, prop] = pick_label_and_prop();
+  const std::string* prop = open_match_with_prop(out);
   const bool desc = rng_.draw_top_bit();
-  open_node(out, "MATCH", label);
   out += ") RETURN n ORDER BY ";
   append_node_or_prop(out, prop);
   if (prop && desc) out += " DESC";
@@ -259,7 +257,8 @@ void CypherGenerator::write_OrderBy(std::string& out) {
 }
 
 void CypherGenerator::write_Unwind(std::string& out) {
-  const auto [label, prop] = pick_label_and_prop();
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
   const std::uint64_t count = rng_.draw_range32(2, 3);
   if (prop) {
     // The list items are drawn and discarded: the kind draws the same

@@ -60,15 +60,11 @@ class CypherGenerator {
     std::string written, source, target;  // written forms
   };
 
-  // A label, or none when the schema has none, and one of its properties,
-  // or none when it has none.
-  struct Picked {
-    const Label* label;
-    const std::string* prop;
-  };
   const Label* pick_label();
   const std::string* pick_node_prop(const Label* label);
-  Picked pick_label_and_prop();
+  // Draws a label and one of its properties, writes "MATCH (n:<label>" and
+  // returns the property (none when the label has none).
+  const std::string* open_match_with_prop(std::string& out);
   void maybe_limit(std::string& out);
   void write_node_clause(std::string& out, std::string_view keyword);
   void gen_scalar_value(std::string& out);
