@@ -24,14 +24,14 @@ parse and build, validate natively and from Python, and the Python layer's
 share; validate by the way it reads a text (the direct reader, the grammar,
 a syntax error) per query and per byte, and the grammar path against the
 direct reader over texts of the same lengths; heap allocations per validate
-call and the heap a held result keeps; the name look-ups of the checks
-alone (the "did you mean" search and the known-function table); parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
+call and the heap a held result keeps; the pieces of a finding alone (the
+"did you mean" search, the known-function table, the message templates); parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
 for 1, 2, 4 and all workers with the speed-up, next to the speed-ups of a
 pure token loop and of native validation on the same worker pool, measured
 in the same run; the share of a batch during which the interpreter lock is
 held; and memory per query.
 
-Native figures come from bench_validate, bench_alloc, bench_lookups and bench_pool, Python
+Native figures come from bench_validate, bench_alloc, bench_findings and bench_pool, Python
 figures from the functions of bench_batch.py. Single-thread timings are the
 best of several rounds of this thread's CPU time, so other work on the
 machine does not inflate them. Batch throughput is wall-clock time and only
@@ -130,10 +130,10 @@ def native(build_dir, args, seconds):
     return key_values(out)
 
 
-def lookups(build_dir, args, seconds):
-    """bench_lookups over the schemas and corpora of `args` (--schema/--corpus pairs); nothing for a
+def findings(build_dir, args, seconds):
+    """bench_findings over the schemas and corpora of `args` (--schema/--corpus pairs); nothing for a
     build made before the benchmark was (its rows are then not compared)."""
-    path = os.path.join(build_dir, "bench_lookups")
+    path = os.path.join(build_dir, "bench_findings")
     if not os.path.exists(path):
         return {}
     out = subprocess.run([path] + args + ["--seconds", str(seconds)],
@@ -256,7 +256,7 @@ def compare(this_dir, other_dir, a):
                 keep(name, "model.", native(d, model_args, seconds))
                 keep(name, "broken.", native(d, broken_args, seconds))
                 keep(name, "mixed.", native(d, mixed_args, seconds))
-                keep(name, "lookups.", lookups(d, model_args + mixed_args, seconds))
+                keep(name, "findings.", findings(d, model_args + mixed_args, seconds))
                 os.environ["PYTHONPATH"] = os.pathsep.join([os.path.join(d, "tovrel")] + ([path] if path else []))
                 keep(name, "py.", bench_batch.run_child(["--child", "python", "--rounds", str(a.rounds),
                                                           "--queries", str(a.queries)], 1, script=__file__))
@@ -290,10 +290,11 @@ def compare(this_dir, other_dir, a):
         ("validate by path: syntax error, model, broken", "broken.syntax.validate_us", "us/query"),
         ("validate, native, mixed corpus", "mixed.all.validate_us", "us/query"),
         ("validate by path: syntax error, mixed corpus", "mixed.syntax.validate_us", "us/query"),
-        ("suggestion search, misspelt label or type", "lookups.suggest.label_ns", "ns/search"),
-        ("suggestion search, misspelt property key", "lookups.suggest.property_ns", "ns/search"),
-        ("suggestion search, word close to no label", "lookups.suggest.miss_ns", "ns/search"),
-        ("known-function look-up, corpus calls", "lookups.function.find_ns", "ns/name"),
+        ("suggestion search, misspelt label or type", "findings.suggest.label_ns", "ns/search"),
+        ("suggestion search, misspelt property key", "findings.suggest.property_ns", "ns/search"),
+        ("suggestion search, word close to no label", "findings.suggest.miss_ns", "ns/search"),
+        ("known-function look-up, corpus calls", "findings.function.find_ns", "ns/name"),
+        ("message filling, every code", "findings.message.format_ns", "ns/message"),
         ("validate, from Python, model corpus", "py.model_us", "us/query"),
         ("validate, from Python minus native, model", "py.model_minus_native", "us/query"),
         ("validate, from Python, mixed corpus", "py.mixed_us", "us/query"),
@@ -376,7 +377,7 @@ def main():
         sets, model_args, broken_args = model_inputs(tmp)
         nat_model = native(build_dir, model_args, a.seconds)
         nat_broken = native(build_dir, broken_args, a.seconds)
-        look = lookups(build_dir, model_args + ["--schema", schema_path, "--corpus", corpus_path], a.seconds)
+        look = findings(build_dir, model_args + ["--schema", schema_path, "--corpus", corpus_path], a.seconds)
         alloc_model = allocations(build_dir, model_args)
         alloc_broken = allocations(build_dir, broken_args)
         alloc_mixed = allocations(build_dir, ["--schema", schema_path, "--corpus", corpus_path])
@@ -454,6 +455,8 @@ def main():
         f"{names}: against the labels")
     row("known-function look-up", look["function.find_ns"], "ns/name",
         f"model and mixed corpora: the {look['function.names']:.0f} names written before a '(', as written")
+    row("message filling", look["message.format_ns"], "ns/message",
+        f"{names}: every code's template filled with a label, a key, a suggestion and a count")
     for name, counted, key in (("model corpus, every query", alloc_model, "all"),
                                ("model corpus, direct reader", alloc_model, "direct"),
                                ("model corpus, grammar path", alloc_model, "grammar"),
@@ -547,7 +550,7 @@ def main():
         print(f"{name:<{w}}  {text}  {unit:<10} {note}")
     if a.json:
         print(json.dumps({"native": nat, "native_model": nat_model, "native_model_broken": nat_broken,
-                          "lookups": look, "allocations": {"model": alloc_model, "model_broken": alloc_broken, "mixed": alloc_mixed},
+                          "findings": look, "allocations": {"model": alloc_model, "model_broken": alloc_broken, "mixed": alloc_mixed},
                           "python": py, "python_model_us": py_model, "pool": pool, "gil_check": gil_check,
                           "batch": batch, "memory": mem,
                           "hostile": {f"{k[0]} ({k[1]} KB)": v for k, v in hostile.items()}}))

@@ -150,7 +150,7 @@ class BitDistance {
   // at most two, so the bytes the two do not have in common need at least
   // half their number. Counting in 32 classes of bytes only merges some
   // differences away, which keeps the bound. True for anything not ASCII.
-  // Kept for its measured gain: bench_lookups' suggest.label_ns and
+  // Kept for its measured gain: bench_findings' suggest.label_ns and
   // suggest.miss_ns take a fifth to a third longer without it.
   bool may_be_within(std::string_view cand, std::size_t bound) const {
     std::array<std::int8_t, 32> left = counts_;
@@ -296,7 +296,7 @@ std::optional<std::string_view> closest_match(std::string_view word,
   // distance, with ASCII candidates lowered on the fly; the lowering of an
   // ASCII word is one to one, so the length filter sees the same sizes.
   // Kept beside the rows for its measured gain: with the rows alone,
-  // bench_lookups' suggest.label_ns takes three times as long and
+  // bench_findings' suggest.label_ns takes three times as long and
   // bench_validate's all.validate_us on the mixed corpus, where two queries in
   // five have findings, about 7% longer. The rows stay for the words one
   // machine word cannot hold and for those whose lowering is not one to one.

@@ -176,7 +176,7 @@ constexpr std::size_t longest_name() {
   return n;
 }
 
-// The word-load comparison rather than the library's: bench_lookups'
+// The word-load comparison rather than the library's: bench_findings'
 // function.find_ns takes two thirds longer with `==`.
 const KnownFunction* find_lower(std::string_view lower) {
   for (const KnownFunction& f : kFunctions) {
@@ -194,7 +194,7 @@ const KnownFunction* find_function(std::string_view name) {
   // the full Unicode mapping is the ASCII one. Anything else takes the full
   // mapping, which can shorten a name to one of the table's.
   // Kept for its measured gain: with the full mapping for every name,
-  // bench_lookups' function.find_ns takes half as long again.
+  // bench_findings' function.find_ns takes half as long again.
   constexpr std::size_t kMax = longest_name();
   char buf[kMax];
   if (name.size() <= kMax) {

@@ -1,8 +1,8 @@
-// The name look-ups of the semantic checks, each timed alone on the names of
-// real schemas and queries: the "did you mean" search for misspelt labels,
-// types and property keys, and the known-function look-up.
+// The pieces of a finding, each timed alone on the names of real schemas and
+// queries: the "did you mean" search for misspelt labels, types and property
+// keys, the known-function look-up and the filling of a message template.
 //
-//   bench_lookups --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]
+//   bench_findings --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]
 //
 // Prints "key value" lines, in nanoseconds per look-up:
 //   suggest.label_ns      a misspelt label or type against the schema's
@@ -10,6 +10,7 @@
 //   suggest.property_ns   a misspelt key against one label's or type's keys
 //   suggest.miss_ns       a word close to no name, against the labels
 //   function.find_ns      each function name the corpora call, as written
+//   message.format_ns     each code's message filled with a schema's names
 // The misspellings are made from every name of each schema: a byte dropped,
 // a byte changed, two bytes swapped, the name in other capitals.
 
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
     else usage = true;
   }
   if (usage || argc % 2 == 0 || sets.empty()) {
-    std::fprintf(stderr, "usage: bench_lookups --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
+    std::fprintf(stderr, "usage: bench_findings --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
                          "[--seconds S]\n");
     return 2;
   }
@@ -153,5 +154,27 @@ int main(int argc, char** argv) {
   };
   std::printf("function.find_ns %.2f\n",
               tovrel::bench::measure_items(calls, seconds, text_of, find).us_per_query * 1e3);
+
+  // Every code, its holes filled with a label, a key, a suggestion suffix
+  // and a count, whatever the code takes.
+  struct Message {
+    tovrel::DiagnosticCode code;
+    std::string label, key;
+  };
+  std::vector<Message> messages;
+  for (const auto& v : corpora.validators) {
+    const auto labels = v->index().node_labels();
+    for (std::size_t c = 0; c < tovrel::kDiagnosticCodeCount; ++c) {
+      const std::string_view label = labels.empty() ? "Person" : labels[c % labels.size()];
+      messages.push_back({static_cast<tovrel::DiagnosticCode>(c), std::string(label), "name"});
+    }
+  }
+  auto code_text = [](const Message& m) -> std::string_view { return tovrel::diagnostic_info(m.code).code; };
+  auto format = [](const Message& m) {
+    std::string text = tovrel::format_message(m.code, {m.key, m.label, ", did you mean :Person?", "3"});
+    keep(text);
+  };
+  std::printf("message.format_ns %.2f\n",
+              tovrel::bench::measure_items(messages, seconds, code_text, format).us_per_query * 1e3);
   return 0;
 }
