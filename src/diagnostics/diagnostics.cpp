@@ -19,6 +19,8 @@ namespace {
 
 // A message template cut at its `{}` holes once, at compile time: the
 // literal runs around the holes, as offsets into the template.
+// Kept for its measured gain: searching each template for its holes on every
+// call makes bench_findings' message.format_ns a fifth longer.
 struct TemplateRuns {
   static constexpr std::size_t kMaxHoles = 4;
   std::array<std::uint16_t, kMaxHoles + 1> start{};
