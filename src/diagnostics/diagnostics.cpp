@@ -119,17 +119,6 @@ std::size_t bounded_distance(std::string_view word, std::string_view cand, std::
   return prev[m];
 }
 
-// Lower-cases into a reused buffer. ASCII text (nearly every name) maps one
-// to one and is done in place; anything else takes the full mapping.
-void lower_into(std::string& out, std::string_view in) {
-  if (!is_ascii(in)) {
-    out = text::to_lower(in);
-    return;
-  }
-  out.assign(in);
-  for (char& c : out) c = ascii_lower(c);
-}
-
 // The exact Levenshtein distance from one ASCII word of 1 to 64 bytes to any
 // number of candidates, by the bit-parallel method of Myers in Hyyro's form
 // for whole strings: one machine word holds a column of the distance table
@@ -276,10 +265,10 @@ std::optional<std::string_view> closest_match_by_rows(std::string_view word,
   for (std::string_view cand : candidates) {
     if (abs_diff(cand.size(), word.size()) > bound) continue;
     if (!word_lowered) {
-      lower_into(lower_word, word);
+      lower_word = text::to_lower(word);
       word_lowered = true;
     }
-    lower_into(lower_cand, cand);
+    lower_cand = text::to_lower(cand);
     if (abs_diff(lower_cand.size(), lower_word.size()) > bound) continue;
     std::size_t d = bounded_distance(lower_word, lower_cand, bound, prev, cur);
     if (d > bound) continue;
@@ -316,7 +305,7 @@ std::optional<std::string_view> closest_match(std::string_view word,
     if (!bits.may_be_within(cand, bound)) continue;
     std::optional<std::size_t> d = bits.ascii_distance(cand);
     if (!d) {
-      lower_into(lower_cand, cand);
+      lower_cand = text::to_lower(cand);
       if (abs_diff(lower_cand.size(), word.size()) > bound) continue;
       d = bits.distance(lower_cand);
     }
