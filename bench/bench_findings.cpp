@@ -1,6 +1,7 @@
 // The pieces of a finding, each timed alone on the names of real schemas and
 // queries: the "did you mean" search for misspelt labels, types and property
-// keys, the known-function look-up and the filling of a message template.
+// keys, the known-function look-up, the filling of a message template and
+// the schema index's look-ups.
 //
 //   bench_findings --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]
 //
@@ -11,6 +12,9 @@
 //   suggest.miss_ns       a word close to no name, against the labels
 //   function.find_ns      each function name the corpora call, as written
 //   message.format_ns     each code's message filled with a schema's names
+//   index.lookup_ns       a label, type or key looked up in the schema index,
+//                         as declared or misspelt (as the checks look up what
+//                         a query writes)
 // The misspellings are made from every name of each schema: a byte dropped,
 // a byte changed, two bytes swapped, the name in other capitals.
 
@@ -117,16 +121,33 @@ int main(int argc, char** argv) {
   if (!tovrel::bench::load_corpus_sets(sets, corpora)) return 1;
 
   std::vector<Search> labels, properties, misses;
+  // A look-up: a label (owner null, is_type false), a type, or a key of
+  // `owner`.
+  struct Lookup {
+    const tovrel::validator::SchemaIndex* index;
+    const tovrel::validator::SchemaIndex::Owner* owner;
+    bool is_type;
+    std::string name;
+  };
+  std::vector<Lookup> lookups;
   for (const auto& v : corpora.validators) {
     const tovrel::validator::SchemaIndex& index = v->index();
     for (auto names : {index.node_labels(), index.rel_types()}) {
       for (std::string_view name : names) {
-        for (std::string& w : misspellings(name)) labels.push_back({std::move(w), names});
-        const tovrel::validator::SchemaIndex::Owner* owner =
-            names.data() == index.node_labels().data() ? index.node(name) : index.rel(name);
+        const bool is_type = names.data() != index.node_labels().data();
+        lookups.push_back({&index, nullptr, is_type, std::string(name)});
+        for (std::string& w : misspellings(name)) {
+          lookups.push_back({&index, nullptr, is_type, w});
+          labels.push_back({std::move(w), names});
+        }
+        const tovrel::validator::SchemaIndex::Owner* owner = is_type ? index.rel(name) : index.node(name);
         const auto keys = index.properties(*owner);
         for (std::string_view key : keys) {
-          for (std::string& w : misspellings(key)) properties.push_back({std::move(w), keys});
+          lookups.push_back({&index, owner, false, std::string(key)});
+          for (std::string& w : misspellings(key)) {
+            lookups.push_back({&index, owner, false, w});
+            properties.push_back({std::move(w), keys});
+          }
         }
       }
     }
@@ -176,5 +197,15 @@ int main(int argc, char** argv) {
   };
   std::printf("message.format_ns %.2f\n",
               tovrel::bench::measure_items(messages, seconds, code_text, format).us_per_query * 1e3);
+
+  std::printf("index.lookups %zu\n", lookups.size());
+  auto name_of = [](const Lookup& l) -> const std::string& { return l.name; };
+  auto look_up = [](const Lookup& l) {
+    bool found = l.owner ? l.index->has_property(*l.owner, l.name)
+                         : (l.is_type ? l.index->rel(l.name) : l.index->node(l.name)) != nullptr;
+    keep(found);
+  };
+  std::printf("index.lookup_ns %.2f\n",
+              tovrel::bench::measure_items(lookups, seconds, name_of, look_up).us_per_query * 1e3);
   return 0;
 }

@@ -25,7 +25,8 @@ share; validate by the way it reads a text (the direct reader, the grammar,
 a syntax error) per query and per byte, and the grammar path against the
 direct reader over texts of the same lengths; heap allocations per validate
 call and the heap a held result keeps; the pieces of a finding alone (the
-"did you mean" search, the known-function table, the message templates); parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
+"did you mean" search, the known-function table, the message templates,
+the schema index); parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
 for 1, 2, 4 and all workers with the speed-up, next to the speed-ups of a
 pure token loop and of native validation on the same worker pool, measured
 in the same run; the share of a batch during which the interpreter lock is
@@ -295,6 +296,7 @@ def compare(this_dir, other_dir, a):
         ("suggestion search, word close to no label", "findings.suggest.miss_ns", "ns/search"),
         ("known-function look-up, corpus calls", "findings.function.find_ns", "ns/name"),
         ("message filling, every code", "findings.message.format_ns", "ns/message"),
+        ("schema index look-up, declared or misspelt", "findings.index.lookup_ns", "ns/name"),
         ("validate, from Python, model corpus", "py.model_us", "us/query"),
         ("validate, from Python minus native, model", "py.model_minus_native", "us/query"),
         ("validate, from Python, mixed corpus", "py.mixed_us", "us/query"),
@@ -457,6 +459,8 @@ def main():
         f"model and mixed corpora: the {look['function.names']:.0f} names written before a '(', as written")
     row("message filling", look["message.format_ns"], "ns/message",
         f"{names}: every code's template filled with a label, a key, a suggestion and a count")
+    row("schema index look-up", look["index.lookup_ns"], "ns/name",
+        f"{names}: {look['index.lookups']:.0f} labels, types and keys, as declared and misspelt as above")
     for name, counted, key in (("model corpus, every query", alloc_model, "all"),
                                ("model corpus, direct reader", alloc_model, "direct"),
                                ("model corpus, grammar path", alloc_model, "grammar"),
