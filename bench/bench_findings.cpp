@@ -102,17 +102,8 @@ double ns_per_search(const std::vector<Search>& searches, double seconds) {
 
 int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> sets;
-  std::string schema_path;
   double seconds = 1.0;
-  bool usage = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view opt = argv[i];
-    if (opt == "--schema") schema_path = argv[i + 1];
-    else if (opt == "--corpus" && !schema_path.empty()) sets.emplace_back(schema_path, argv[i + 1]);
-    else if (opt == "--seconds") seconds = std::atof(argv[i + 1]);
-    else usage = true;
-  }
-  if (usage || argc % 2 == 0 || sets.empty()) {
+  if (!tovrel::bench::read_corpus_args(argc, argv, sets, seconds)) {
     std::fprintf(stderr, "usage: bench_findings --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
                          "[--seconds S]\n");
     return 2;
