@@ -103,9 +103,7 @@ double ns_per_search(const std::vector<Search>& searches, double seconds) {
 int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> sets;
   double seconds = 1.0;
-  if (!tovrel::bench::read_corpus_args(argc, argv, sets, seconds)) {
-    std::fprintf(stderr, "usage: bench_findings --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
-                         "[--seconds S]\n");
+  if (!tovrel::bench::read_corpus_args(argc, argv, "bench_findings", sets, seconds)) {
     return 2;
   }
   tovrel::bench::CorpusSets corpora;

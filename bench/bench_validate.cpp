@@ -181,9 +181,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--") {
     std::vector<std::pair<std::string, std::string>> sets;
     double seconds = 1.0;
-    if (!tovrel::bench::read_corpus_args(argc, argv, sets, seconds)) {
-      std::fprintf(stderr, "usage: bench_validate --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
-                           "[--seconds S]\n");
+    if (!tovrel::bench::read_corpus_args(argc, argv, "bench_validate", sets, seconds)) {
       return 2;
     }
     return corpus_report(sets, seconds);

@@ -48,10 +48,10 @@ inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::strin
 }
 
 // Reads "--schema FILE --corpus FILE" pairs (a corpus goes with the schema
-// named last before it) and "--seconds S"; false on any other option or
-// when no pair is given.
-inline bool read_corpus_args(int argc, char** argv, std::vector<std::pair<std::string, std::string>>& sets,
-                             double& seconds) {
+// named last before it) and "--seconds S"; false, with the usage of
+// `program` on stderr, on any other option or when no pair is given.
+inline bool read_corpus_args(int argc, char** argv, const char* program,
+                             std::vector<std::pair<std::string, std::string>>& sets, double& seconds) {
   std::string schema_path;
   bool usage = false;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -61,7 +61,12 @@ inline bool read_corpus_args(int argc, char** argv, std::vector<std::pair<std::s
     else if (opt == "--seconds") seconds = std::atof(argv[i + 1]);
     else usage = true;
   }
-  return !usage && !sets.empty();
+  if (usage || sets.empty()) {
+    std::fprintf(stderr, "usage: %s --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]\n",
+                 program);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tovrel::bench
