@@ -180,19 +180,8 @@ int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--") {
     std::vector<std::pair<std::string, std::string>> sets;
-    std::string schema_path;
     double seconds = 1.0;
-    bool usage = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-      const std::string_view opt = argv[i];
-      if (opt == "--schema") schema_path = argv[i + 1];
-      else if (opt == "--corpus" && !schema_path.empty()) sets.emplace_back(schema_path, argv[i + 1]);
-      else if (opt == "--seconds") seconds = std::atof(argv[i + 1]);
-      else usage = true;
-    }
-    if (usage || sets.empty()) {
-      std::fprintf(stderr, "usage: bench_validate --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
-                           "[--seconds S]\n");
+    if (!tovrel::bench::read_corpus_args(argc, argv, "bench_validate", sets, seconds)) {
       return 2;
     }
     return corpus_report(sets, seconds);

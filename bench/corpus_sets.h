@@ -3,8 +3,10 @@
 // corpus file: one validator per schema, and every query with its validator.
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,28 @@ inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::strin
   }
   if (out.items.empty()) {
     std::fprintf(stderr, "no queries in the corpora\n");
+    return false;
+  }
+  return true;
+}
+
+// Reads "--schema FILE --corpus FILE" pairs (a corpus goes with the schema
+// named last before it) and "--seconds S"; false, with the usage of
+// `program` on stderr, on any other option or when no pair is given.
+inline bool read_corpus_args(int argc, char** argv, const char* program,
+                             std::vector<std::pair<std::string, std::string>>& sets, double& seconds) {
+  std::string schema_path;
+  bool usage = false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view opt = argv[i];
+    if (opt == "--schema") schema_path = argv[i + 1];
+    else if (opt == "--corpus" && !schema_path.empty()) sets.emplace_back(schema_path, argv[i + 1]);
+    else if (opt == "--seconds") seconds = std::atof(argv[i + 1]);
+    else usage = true;
+  }
+  if (usage || sets.empty()) {
+    std::fprintf(stderr, "usage: %s --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]\n",
+                 program);
     return false;
   }
   return true;

@@ -24,13 +24,15 @@ parse and build, validate natively and from Python, and the Python layer's
 share; validate by the way it reads a text (the direct reader, the grammar,
 a syntax error) per query and per byte, and the grammar path against the
 direct reader over texts of the same lengths; heap allocations per validate
-call and the heap a held result keeps; parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
+call and the heap a held result keeps; the pieces of a finding alone (the
+"did you mean" search, the known-function table, the message templates,
+the schema index); parse time per KB of hostile texts of 4 KB, 64 KB and 1 MB; batch throughput
 for 1, 2, 4 and all workers with the speed-up, next to the speed-ups of a
 pure token loop and of native validation on the same worker pool, measured
 in the same run; the share of a batch during which the interpreter lock is
 held; and memory per query.
 
-Native figures come from bench_validate, bench_alloc and bench_pool, Python
+Native figures come from bench_validate, bench_alloc, bench_findings and bench_pool, Python
 figures from the functions of bench_batch.py. Single-thread timings are the
 best of several rounds of this thread's CPU time, so other work on the
 machine does not inflate them. Batch throughput is wall-clock time and only
@@ -125,6 +127,17 @@ def key_values(out):
 def native(build_dir, args, seconds):
     """bench_validate over the corpora of `args` (--schema/--corpus pairs)."""
     out = subprocess.run([os.path.join(build_dir, "bench_validate")] + args + ["--seconds", str(seconds)],
+                         check=True, capture_output=True, text=True).stdout
+    return key_values(out)
+
+
+def findings(build_dir, args, seconds):
+    """bench_findings over the schemas and corpora of `args` (--schema/--corpus pairs); nothing for a
+    build made before the benchmark was (its rows are then not compared)."""
+    path = os.path.join(build_dir, "bench_findings")
+    if not os.path.exists(path):
+        return {}
+    out = subprocess.run([path] + args + ["--seconds", str(seconds)],
                          check=True, capture_output=True, text=True).stdout
     return key_values(out)
 
@@ -244,6 +257,7 @@ def compare(this_dir, other_dir, a):
                 keep(name, "model.", native(d, model_args, seconds))
                 keep(name, "broken.", native(d, broken_args, seconds))
                 keep(name, "mixed.", native(d, mixed_args, seconds))
+                keep(name, "findings.", findings(d, model_args + mixed_args, seconds))
                 os.environ["PYTHONPATH"] = os.pathsep.join([os.path.join(d, "tovrel")] + ([path] if path else []))
                 keep(name, "py.", bench_batch.run_child(["--child", "python", "--rounds", str(a.rounds),
                                                           "--queries", str(a.queries)], 1, script=__file__))
@@ -277,6 +291,12 @@ def compare(this_dir, other_dir, a):
         ("validate by path: syntax error, model, broken", "broken.syntax.validate_us", "us/query"),
         ("validate, native, mixed corpus", "mixed.all.validate_us", "us/query"),
         ("validate by path: syntax error, mixed corpus", "mixed.syntax.validate_us", "us/query"),
+        ("suggestion search, misspelt label or type", "findings.suggest.label_ns", "ns/search"),
+        ("suggestion search, misspelt property key", "findings.suggest.property_ns", "ns/search"),
+        ("suggestion search, word close to no label", "findings.suggest.miss_ns", "ns/search"),
+        ("known-function look-up, corpus calls", "findings.function.find_ns", "ns/name"),
+        ("message filling, every code", "findings.message.format_ns", "ns/message"),
+        ("schema index look-up, declared or misspelt", "findings.index.lookup_ns", "ns/name"),
         ("validate, from Python, model corpus", "py.model_us", "us/query"),
         ("validate, from Python minus native, model", "py.model_minus_native", "us/query"),
         ("validate, from Python, mixed corpus", "py.mixed_us", "us/query"),
@@ -359,6 +379,7 @@ def main():
         sets, model_args, broken_args = model_inputs(tmp)
         nat_model = native(build_dir, model_args, a.seconds)
         nat_broken = native(build_dir, broken_args, a.seconds)
+        look = findings(build_dir, model_args + ["--schema", schema_path, "--corpus", corpus_path], a.seconds)
         alloc_model = allocations(build_dir, model_args)
         alloc_broken = allocations(build_dir, broken_args)
         alloc_mixed = allocations(build_dir, ["--schema", schema_path, "--corpus", corpus_path])
@@ -426,6 +447,20 @@ def main():
             f"model corpus, each grammar-path text against the direct reader's nearest in length "
             f"({nat_model['direct_matched.validate_us']:.2f} us/query, mean "
             f"{nat_model['direct_matched.mean_bytes']:.0f} bytes) (goal <= 2)")
+    names = "model and mixed schemas"
+    row("suggestion search, misspelt label or type", look["suggest.label_ns"], "ns/search",
+        f"{names}: {look['suggest.label_words']:.0f} words, each name with a byte dropped, changed or swapped, "
+        f"or in other capitals, against the labels or the types")
+    row("suggestion search, misspelt property key", look["suggest.property_ns"], "ns/search",
+        f"{names}: {look['suggest.property_words']:.0f} words made so, against one label's or type's keys")
+    row("suggestion search, word close to no label", look["suggest.miss_ns"], "ns/search",
+        f"{names}: against the labels")
+    row("known-function look-up", look["function.find_ns"], "ns/name",
+        f"model and mixed corpora: the {look['function.names']:.0f} names written before a '(', as written")
+    row("message filling", look["message.format_ns"], "ns/message",
+        f"{names}: every code's template filled with a label, a key, a suggestion and a count")
+    row("schema index look-up", look["index.lookup_ns"], "ns/name",
+        f"{names}: {look['index.lookups']:.0f} labels, types and keys, as declared and misspelt as above")
     for name, counted, key in (("model corpus, every query", alloc_model, "all"),
                                ("model corpus, direct reader", alloc_model, "direct"),
                                ("model corpus, grammar path", alloc_model, "grammar"),
@@ -519,7 +554,7 @@ def main():
         print(f"{name:<{w}}  {text}  {unit:<10} {note}")
     if a.json:
         print(json.dumps({"native": nat, "native_model": nat_model, "native_model_broken": nat_broken,
-                          "allocations": {"model": alloc_model, "model_broken": alloc_broken, "mixed": alloc_mixed},
+                          "findings": look, "allocations": {"model": alloc_model, "model_broken": alloc_broken, "mixed": alloc_mixed},
                           "python": py, "python_model_us": py_model, "pool": pool, "gil_check": gil_check,
                           "batch": batch, "memory": mem,
                           "hostile": {f"{k[0]} ({k[1]} KB)": v for k, v in hostile.items()}}))

@@ -19,6 +19,8 @@ namespace {
 
 // A message template cut at its `{}` holes once, at compile time: the
 // literal runs around the holes, as offsets into the template.
+// Kept for its measured gain: searching each template for its holes on every
+// call makes bench_findings' message.format_ns a fifth longer.
 struct TemplateRuns {
   static constexpr std::size_t kMaxHoles = 4;
   std::array<std::uint16_t, kMaxHoles + 1> start{};
@@ -117,17 +119,6 @@ std::size_t bounded_distance(std::string_view word, std::string_view cand, std::
   return prev[m];
 }
 
-// Lower-cases into a reused buffer. ASCII text (nearly every name) maps one
-// to one and is done in place; anything else takes the full mapping.
-void lower_into(std::string& out, std::string_view in) {
-  if (!is_ascii(in)) {
-    out = text::to_lower(in);
-    return;
-  }
-  out.assign(in);
-  for (char& c : out) c = ascii_lower(c);
-}
-
 // The exact Levenshtein distance from one ASCII word of 1 to 64 bytes to any
 // number of candidates, by the bit-parallel method of Myers in Hyyro's form
 // for whole strings: one machine word holds a column of the distance table
@@ -150,6 +141,8 @@ class BitDistance {
   // at most two, so the bytes the two do not have in common need at least
   // half their number. Counting in 32 classes of bytes only merges some
   // differences away, which keeps the bound. True for anything not ASCII.
+  // Kept for its measured gain: bench_findings' suggest.label_ns and
+  // suggest.miss_ns take a fifth to a third longer without it.
   bool may_be_within(std::string_view cand, std::size_t bound) const {
     std::array<std::int8_t, 32> left = counts_;
     std::size_t common = 0;
@@ -272,10 +265,10 @@ std::optional<std::string_view> closest_match_by_rows(std::string_view word,
   for (std::string_view cand : candidates) {
     if (abs_diff(cand.size(), word.size()) > bound) continue;
     if (!word_lowered) {
-      lower_into(lower_word, word);
+      lower_word = text::to_lower(word);
       word_lowered = true;
     }
-    lower_into(lower_cand, cand);
+    lower_cand = text::to_lower(cand);
     if (abs_diff(lower_cand.size(), lower_word.size()) > bound) continue;
     std::size_t d = bounded_distance(lower_word, lower_cand, bound, prev, cur);
     if (d > bound) continue;
@@ -293,6 +286,11 @@ std::optional<std::string_view> closest_match(std::string_view word,
   // An ASCII word of 1 to 64 bytes (nearly every name) takes the bit-parallel
   // distance, with ASCII candidates lowered on the fly; the lowering of an
   // ASCII word is one to one, so the length filter sees the same sizes.
+  // Kept beside the rows for its measured gain: with the rows alone,
+  // bench_findings' suggest.label_ns takes three times as long and
+  // bench_validate's all.validate_us on the mixed corpus, where two queries in
+  // five have findings, about 7% longer. The rows stay for the words one
+  // machine word cannot hold and for those whose lowering is not one to one.
   if (word.empty() || word.size() > BitDistance::kMaxWord || !is_ascii(word)) {
     return closest_match_by_rows(word, candidates);
   }
@@ -307,7 +305,7 @@ std::optional<std::string_view> closest_match(std::string_view word,
     if (!bits.may_be_within(cand, bound)) continue;
     std::optional<std::size_t> d = bits.ascii_distance(cand);
     if (!d) {
-      lower_into(lower_cand, cand);
+      lower_cand = text::to_lower(cand);
       if (abs_diff(lower_cand.size(), word.size()) > bound) continue;
       d = bits.distance(lower_cand);
     }

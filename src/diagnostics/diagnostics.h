@@ -108,6 +108,9 @@ std::optional<Suggestion> property_suggestion(std::string_view word,
 // The suffix and the suggestion together, from one search: what the two
 // functions above give for the same word and candidates. The suffix text of
 // an ordinary name is held inside, so a NameFix is neither copied nor moved.
+// Holding it inside is kept for its measured gain: with the suffix on the
+// heap, bench_alloc's all.validate_allocs on the mixed corpus rises from 3.66
+// to 3.90 blocks per call.
 class NameFix {
  public:
   NameFix() = default;

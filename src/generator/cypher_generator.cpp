@@ -68,12 +68,30 @@ const std::string* CypherGenerator::pick_node_prop(const Label* label) {
   return &label->properties[rng_.draw_index(label->properties.size())];
 }
 
-void CypherGenerator::append_label(std::string& out, const Label* label) {
-  if (label) {
-    out += label->written;
-  } else {
-    out += kFallbackLabel;
+const std::string* CypherGenerator::open_match_with_prop(std::string& out) {
+  const Label* label = pick_label();
+  const std::string* prop = pick_node_prop(label);
+  open_node(out, "MATCH", label);
+  return prop;
+}
+
+void CypherGenerator::open_node(std::string& out, std::string_view keyword, const Label* label) {
+  out += keyword;
+  out += " (n:";
+  out += label ? std::string_view(label->written) : kFallbackLabel;
+}
+
+void CypherGenerator::append_node_or_prop(std::string& out, const std::string* prop) {
+  out += 'n';
+  if (prop) {
+    out += '.';
+    out += *prop;
   }
+}
+
+void CypherGenerator::write_lone_node(std::string& out, std::string_view keyword) {
+  open_node(out, keyword, pick_label());
+  out += ") RETURN n";
 }
 
 void CypherGenerator::maybe_limit(std::string& out) {
@@ -124,19 +142,19 @@ void CypherGenerator::gen_property_map(std::string& out, const Label* label) {
   out += '}';
 }
 
+// Writing draws nothing: only pick_*(), gen_*(), maybe_limit() and the
+// writers' own draws do, so a writer may write what it has drawn before it
+// draws the next step.
+// One writer a kind, of a few lines each: they look alike where the kinds'
+// queries do, and each says its own query whole.
+
 void CypherGenerator::write_MatchReturn(std::string& out) {
-  const Label* label = pick_label();
-  out += "MATCH (n:";
-  append_label(out, label);
-  out += ") RETURN n";
+  write_lone_node(out, "MATCH");
   maybe_limit(out);
 }
 
 void CypherGenerator::write_MatchWhereReturn(std::string& out) {
-  const Label* label = pick_label();
-  const std::string* prop = pick_node_prop(label);
-  out += "MATCH (n:";
-  append_label(out, label);
+  const std::string* prop = open_match_with_prop(out);
   if (prop) {
     out += ") WHERE n.";
     out += *prop;
@@ -153,9 +171,7 @@ void CypherGenerator::write_MatchWhereReturn(std::string& out) {
 // CREATE and MERGE of one node draw the same steps; only the keyword differs.
 void CypherGenerator::write_node_clause(std::string& out, std::string_view keyword) {
   const Label* label = pick_label();
-  out += keyword;
-  out += " (n:";
-  append_label(out, label);
+  open_node(out, keyword, label);
   gen_property_map(out, label);
   out += ") RETURN n";
 }
@@ -165,27 +181,17 @@ void CypherGenerator::write_Create(std::string& out) { write_node_clause(out, "C
 void CypherGenerator::write_Merge(std::string& out) { write_node_clause(out, "MERGE"); }
 
 void CypherGenerator::write_Aggregation(std::string& out) {
-  const Label* label = pick_label();
-  const std::string* prop = pick_node_prop(label);
-  out += "MATCH (n:";
-  append_label(out, label);
-  if (prop) {
-    out += ") RETURN count(n.";
-    out += *prop;
-    out += ") AS result";
-  } else {
-    out += ") RETURN count(n) AS result";
-  }
+  const std::string* prop = open_match_with_prop(out);
+  out += ") RETURN count(";
+  append_node_or_prop(out, prop);
+  out += ") AS result";
 }
 
+// The two relationship writers append pieces and names in turn, as every
+// text writer here does, so their lines look alike; they place the source,
+// the type and the target differently, and stay written out.
 void CypherGenerator::write_MatchRelationship(std::string& out) {
-  if (rels_.empty()) {
-    const Label* label = pick_label();
-    out += "MATCH (n:";
-    append_label(out, label);
-    out += ") RETURN n";
-    return;
-  }
+  if (rels_.empty()) return write_lone_node(out, "MATCH");
   const RelType& rel = rels_[rng_.draw_index(rels_.size())];
   if (rng_.draw_quarter()) out += "OPTIONAL ";
   out += "MATCH (a:";
@@ -198,13 +204,7 @@ void CypherGenerator::write_MatchRelationship(std::string& out) {
 }
 
 void CypherGenerator::write_CreateRelationship(std::string& out) {
-  if (rels_.empty()) {
-    const Label* label = pick_label();
-    out += "CREATE (n:";
-    append_label(out, label);
-    out += ") RETURN n";
-    return;
-  }
+  if (rels_.empty()) return write_lone_node(out, "CREATE");
   const RelType& rel = rels_[rng_.draw_index(rels_.size())];
   out += "MATCH (a:";
   out += rel.source;
@@ -216,10 +216,7 @@ void CypherGenerator::write_CreateRelationship(std::string& out) {
 }
 
 void CypherGenerator::write_MatchSet(std::string& out) {
-  const Label* label = pick_label();
-  const std::string* prop = pick_node_prop(label);
-  out += "MATCH (n:";
-  append_label(out, label);
+  const std::string* prop = open_match_with_prop(out);
   if (prop) {
     out += ") SET n.";
     out += *prop;
@@ -232,52 +229,30 @@ void CypherGenerator::write_MatchSet(std::string& out) {
 }
 
 void CypherGenerator::write_MatchDelete(std::string& out) {
-  const Label* label = pick_label();
-  out += "MATCH (n:";
-  append_label(out, label);
+  open_node(out, "MATCH", pick_label());
   out += ") DETACH DELETE n";
 }
 
 void CypherGenerator::write_WithChain(std::string& out) {
-  const Label* label = pick_label();
-  const std::string* prop = pick_node_prop(label);
-  out += "MATCH (n:";
-  append_label(out, label);
-  if (prop) {
-    out += ") WITH n.";
-    out += *prop;
-  } else {
-    out += ") WITH n";
-  }
+  const std::string* prop = open_match_with_prop(out);
+  out += ") WITH ";
+  append_node_or_prop(out, prop);
   out += " AS val RETURN count(*)";
 }
 
 void CypherGenerator::write_DistinctReturn(std::string& out) {
-  const Label* label = pick_label();
-  const std::string* prop = pick_node_prop(label);
-  out += "MATCH (n:";
-  append_label(out, label);
-  if (prop) {
-    out += ") RETURN DISTINCT n.";
-    out += *prop;
-  } else {
-    out += ") RETURN DISTINCT n";
-  }
+  const std::string* prop = open_match_with_prop(out);
+  out += ") RETURN DISTINCT ";
+  append_node_or_prop(out, prop);
   maybe_limit(out);
 }
 
 void CypherGenerator::write_OrderBy(std::string& out) {
-  const Label* label = pick_label();
-  const std::string* prop = pick_node_prop(label);
+  const std::string* prop = open_match_with_prop(out);
   const bool desc = rng_.draw_top_bit();
-  out += "MATCH (n:";
-  append_label(out, label);
-  out += ") RETURN n ORDER BY n";
-  if (prop) {
-    out += '.';
-    out += *prop;
-    if (desc) out += " DESC";
-  }
+  out += ") RETURN n ORDER BY ";
+  append_node_or_prop(out, prop);
+  if (prop && desc) out += " DESC";
   maybe_limit(out);
 }
 
@@ -293,8 +268,7 @@ void CypherGenerator::write_Unwind(std::string& out) {
       unused.clear();
       gen_scalar_value(unused);
     }
-    out += "MATCH (n:";
-    append_label(out, label);
+    open_node(out, "MATCH", label);
     out += ") UNWIND n.";
     out += *prop;
     out += " AS item RETURN item";

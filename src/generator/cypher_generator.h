@@ -62,12 +62,20 @@ class CypherGenerator {
 
   const Label* pick_label();
   const std::string* pick_node_prop(const Label* label);
+  // Draws a label and one of its properties, writes "MATCH (n:<label>" and
+  // returns the property (none when the label has none).
+  const std::string* open_match_with_prop(std::string& out);
   void maybe_limit(std::string& out);
   void write_node_clause(std::string& out, std::string_view keyword);
   void gen_scalar_value(std::string& out);
   void gen_string_value(std::string& out);
   void gen_property_map(std::string& out, const Label* label);
-  static void append_label(std::string& out, const Label* label);
+  // "<keyword> (n:<label>", the label falling back to a fixed one.
+  static void open_node(std::string& out, std::string_view keyword, const Label* label);
+  // "n.<prop>", or "n" when there is no property.
+  static void append_node_or_prop(std::string& out, const std::string* prop);
+  // "<keyword> (n:<label>) RETURN n" for a label drawn at random.
+  void write_lone_node(std::string& out, std::string_view keyword);
 
   // One query of each kind, appended to `out`.
 #define TOVREL_QUERY_KIND(name, text) void write_##name(std::string& out);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -133,48 +132,45 @@ TEST(FixedQuery, IsAbsentWhenAReplacementCannotBePlaced) {
   });
 }
 
-// The text with each range replaced by its name, one range after the other
-// from the end of the text backwards.
-std::string replaced_from_the_end(std::string text, std::vector<std::pair<SourceRange, std::string>> edits) {
-  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.begin > b.first.begin; });
-  for (const auto& [r, name] : edits) text.replace(r.begin, r.end - r.begin, name);
-  return text;
-}
-
-TEST(FixedQuery, AgreesWithReplacingFromTheEndBackwards) {
-  std::mt19937 rng(18);
-  const std::string pieces[] = {"(n:", "Abc", ")", " ", "\r\n", "é", "'x'", ".", "xyz", "`q r`", "_9"};
-  for (int round = 0; round < 400; ++round) {
-    // A text of words and other bytes, and names to replace chosen among its
-    // words, in any order.
-    std::string text;
-    std::vector<SourceRange> words;
-    for (int i = 0, n = 1 + static_cast<int>(rng() % 40); i < n; ++i) {
-      const std::string& p = pieces[rng() % std::size(pieces)];
-      if (p == "Abc" || p == "xyz" || p == "_9" || p == "`q r`") {
-        words.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(text.size() + p.size())});
-        text += p;
-        text += ' ';  // words never run together
-      } else {
-        text += p;
+TEST(FixedQuery, SeveralPlacesGiveOneTextInWhateverOrderTheFindingsCome) {
+  // A place: the `nth` occurrence of `written` in the query, and the name
+  // suggested for it.
+  struct Place {
+    std::string written;
+    int nth;
+    std::string best;
+  };
+  struct Several {
+    std::string query;
+    std::vector<Place> places;
+    std::string expected;
+  };
+  const std::vector<Several> cases = {
+      // At the very start and end, each replacement longer or shorter.
+      {"Abc xyz _9", {{"Abc", 0, "N1"}, {"xyz", 0, "Longer_name"}, {"_9", 0, "Q"}}, "N1 Longer_name Q"},
+      // Right against punctuation, with no blank between the places.
+      {"(n:Abc)(n:xyz)", {{"Abc", 0, "Person"}, {"xyz", 0, "M"}}, "(n:Person)(n:M)"},
+      // Among multi-byte characters, CR LF line ends and a string.
+      {"\xC3\xA9 Abc\r\n'x'.xyz \xC3\xA9", {{"xyz", 0, "N12"}, {"Abc", 0, "N7"}},
+       "\xC3\xA9 N7\r\n'x'.N12 \xC3\xA9"},
+      // A backticked place stays backticked; the same name elsewhere stays.
+      {"`q r` Abc `q r`", {{"`q r`", 0, "N5"}, {"Abc", 0, "N6"}}, "`N5` N6 `q r`"},
+      // Some occurrences of one name, not the others.
+      {"Abc Abc Abc Abc", {{"Abc", 3, "N2"}, {"Abc", 1, "N1"}}, "Abc N1 Abc N2"},
+      {"Abc.xyz, Abc.xyz, _9", {{"xyz", 1, "b"}, {"Abc", 0, "a"}, {"_9", 0, "c"}, {"Abc", 1, "d"}},
+       "a.xyz, d.b, c"},
+  };
+  for (const Several& c : cases) {
+    std::vector<std::size_t> order(c.places.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    do {
+      D diags;
+      for (std::size_t i : order) {
+        const Place& p = c.places[i];
+        diags.push_back(property(at(c.query, p.written, p.nth), p.written, p.best));
       }
-    }
-    D diags;
-    std::vector<std::pair<SourceRange, std::string>> edits;
-    for (const SourceRange& w : words) {
-      if (rng() % 3 == 0) continue;
-      const std::string word = text.substr(w.begin, w.end - w.begin);
-      const std::string best = "N" + std::to_string(rng() % 1000);
-      diags.push_back(property(w, word, best));
-      edits.emplace_back(w, word.front() == '`' ? "`" + best + "`" : best);
-    }
-    std::shuffle(diags.begin(), diags.end(), rng);
-    const auto fixed = build_fixed_query(text, diags);
-    if (diags.empty()) {
-      EXPECT_FALSE(fixed);
-      continue;
-    }
-    EXPECT_EQ(fixed, replaced_from_the_end(text, edits)) << text;
+      EXPECT_EQ(build_fixed_query(c.query, diags), c.expected) << c.query;
+    } while (std::next_permutation(order.begin(), order.end()));
   }
 }
 

@@ -286,6 +286,12 @@ void SemanticValidator::check_alias_uniqueness(std::span<const ast::ReturnItem> 
   }
 }
 
+// A walk of its own rather than one shared with validate_expr() or the
+// walks of expression_match.cpp, whose cases have the same shape: this one
+// stops at the first aggregate, skips the forms an aggregate cannot reach
+// out of (quantifiers, REDUCE, patterns, sub-queries) and binds nothing,
+// where validate_expr() visits every child and binds comprehension
+// variables. A visitor over children would have to carry all three ways.
 bool SemanticValidator::contains_aggregate(const Expr& expression) {
   const Expr* e = &expression;
   while (e) {

@@ -189,6 +189,10 @@ bool same_expression(const Expr& left, const Expr& right) {
   }
 }
 
+// Written case by case beside same_expression(), which it mirrors field for
+// field, and like the walks of expression_checks.cpp of the same shape: each
+// reads other fields of a node (names folded or bare, lists paired or mixed
+// in, variables bound or not), so their cases stay apart.
 std::uint64_t expression_hash(const Expr& expression) {
   Hasher h;
   const Expr* e = &expression;

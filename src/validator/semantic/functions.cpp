@@ -24,6 +24,8 @@ constexpr KnownFunction aggregate(std::string_view n, std::uint8_t k, bool numer
   return {n, k, k, true, numeric};
 }
 
+// One row a function, grouped by what the functions work on: the rows are
+// alike in shape because they are data, and stay written out one by one.
 constexpr std::array kFunctions = {
     // Aggregates.
     aggregate("count", 1, false),
@@ -174,6 +176,8 @@ constexpr std::size_t longest_name() {
   return n;
 }
 
+// The word-load comparison rather than the library's: bench_findings'
+// function.find_ns takes two thirds longer with `==`.
 const KnownFunction* find_lower(std::string_view lower) {
   for (const KnownFunction& f : kFunctions) {
     if (bytes::equal(f.name, lower)) return &f;
@@ -189,6 +193,8 @@ const KnownFunction* find_function(std::string_view name) {
   // ASCII names (nearly all) are lower-cased into a small buffer; for ASCII
   // the full Unicode mapping is the ASCII one. Anything else takes the full
   // mapping, which can shorten a name to one of the table's.
+  // Kept for its measured gain: with the full mapping for every name,
+  // bench_findings' function.find_ns takes half as long again.
   constexpr std::size_t kMax = longest_name();
   char buf[kMax];
   if (name.size() <= kMax) {

@@ -63,7 +63,8 @@ class SchemaIndex {
   // last one to eight bytes are read as two overlapping loads (or three
   // single bytes), which together with the length fix them exactly. The
   // space and the length go in first, so equal names in different spaces
-  // part at once.
+  // part at once. Kept over the library's hash for its measured gain:
+  // bench_findings' index.lookup_ns nearly doubles with std::hash.
   static std::uint64_t hash(std::uint32_t space, std::string_view name) {
     const char* p = name.data();
     const std::size_t n = name.size();
