@@ -6,6 +6,6 @@
 
 namespace tovrel::parser {
 
-const peg::Program& grammar() noexcept { return kGrammar; }
+const CypherGrammar& grammar() noexcept { return kGrammar; }
 
 }  // namespace tovrel::parser
