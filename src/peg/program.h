@@ -4,7 +4,9 @@
 // notation (see Compiler below), one per rule with its name and kind. The
 // compiler runs at compile time; a malformed expression or a reference to an
 // unknown rule stops compilation. A grammar is given to the engine as such a
-// table together with the enumeration that numbers its rules (Grammar).
+// table together with the enumeration that numbers its rules (Grammar). The
+// engine knows no grammar of its own: nothing in this folder includes the
+// grammar, the parser or the syntax tree.
 
 #include <array>
 #include <cstddef>
@@ -178,6 +180,11 @@ constexpr bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'
 //   choice := seq ("/" seq)*          seq := item+
 //   item   := "~"? ("!" / "&")? primary ("?" / "*" / "+")*
 //   primary := "(" choice ")" / literal "i"? / class / "." / name
+// "text"i matches ASCII-case-insensitively, [a-z_] is a class of ASCII
+// characters, "." any one character, SOI the start of the text, and a name
+// another rule. In normal rules the matcher skips blanks and comments
+// (Engine::skip) between the items of a sequence and before each further
+// repetition, except before an item marked "~".
 class Compiler {
  public:
   constexpr Compiler(Program& p, std::span<const std::string_view> names) : p_(p), names_(names) {}
