@@ -500,7 +500,7 @@ void Matcher<Rule>::keep(std::uint32_t found, Rule rule, bool atomic, std::uint3
   if (record_ && noted != 0 && noted - 1 >= attempt_before) {
     const bool same = noted - 1 == attempt_before;
     const std::size_t p0 = same ? positive_before : 0, n0 = same ? negative_before : 0;
-    if (kept_rules_.size() + 2 * Program::kMaxRules <= std::size_t{1024} + 4 * std::size_t{n_}) {
+    if (kept_rules_.size() + 2 * g_.rule_count <= std::size_t{1024} + 4 * std::size_t{n_}) {
       o.has_rules = true;
       o.rules = static_cast<std::uint32_t>(kept_rules_.size());
       o.positive = keep_rules(positive_, p0);
