@@ -13,6 +13,9 @@
 #include "peg/engine.h"
 #include "peg/matcher.h"
 
+// Made in grammar.cpp.
+extern template class tovrel::parser::peg::Matcher<tovrel::parser::Rule>;
+
 namespace tovrel::parser {
 
 namespace {
