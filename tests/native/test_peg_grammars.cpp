@@ -30,7 +30,7 @@ constexpr std::string_view kExprs[] = {
     R"~( SOI (assign / sum) !. )~",
     R"~( product (add_op product)* )~",
     R"~( "+" / "-" )~",
-    R"~( atom ("*" atom)* )~",
+    R"~( atom ("*" &atom atom)* )~",
     R"~( call / number / variable / "(" sum ")" )~",
     R"~( name ~"(" sum ")" )~",
     R"~( !keyword name )~",
@@ -136,7 +136,7 @@ TEST(PegSmallGrammar, BuildsTheTreeOfEachText) {
       {"letx = y", ""},
       // A normal rule skips between the repetitions of a silent rule, which
       // leaves no node; inside atomic rules nothing is skipped; "~" glues the
-      // call's "(" to its name.
+      // call's "(" to its name; an atom read by a lookahead leaves no node.
       {"1 2", "calc[0,3](sum[0,3](product[0,3](atom[0,3](number[0,3]))))"},
       {"ab c", ""},
       {"f (1)", ""},
@@ -166,11 +166,14 @@ TEST(PegSmallGrammar, NotesTheRulesTriedAtTheFurthestFailure) {
     Names positive, negative;
   } cases[] = {
       {"1 + ", 4, {"atom"}, {}},
+      {"1 * ", 4, {"atom"}, {}},
       {"let in = 1", 4, {}, {"keyword"}},
       {"in = 1", 0, {"calc"}, {}},
       {"f (1)", 2, {"add_op"}, {}},
       {"let x = (1 * ", 13, {"atom"}, {}},
-      {"2 * f(3", 7, {"add_op"}, {}},
+      // Noted by the lookahead's read of the atom too: the lists may hold a
+      // rule twice (an error names each once).
+      {"2 * f(3", 7, {"add_op", "add_op"}, {}},
       {"1 2 x", 4, {"add_op"}, {}},
       {"", 0, {"calc"}, {}},
   };
