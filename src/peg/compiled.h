@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
