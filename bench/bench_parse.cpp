@@ -22,7 +22,7 @@
 #include "bench_common.h"
 #include "grammar/cypher_parser.h"
 #include "grammar/grammar.h"
-#include "peg/engine.h"
+#include "peg/matcher.h"
 
 using namespace tovrel::parser;
 using tovrel::bench::cpu_seconds;
@@ -93,7 +93,7 @@ int work(const std::vector<std::string>& corpus) {
   std::uint64_t worst_work = 0;
   std::size_t worst_len = 0;
   for (const auto& q : corpus) {
-    peg::Engine e(grammar(), q, {kMaxRuleDepth, UINT64_MAX}, true);
+    CypherMatcher e(grammar(), q, {kMaxRuleDepth, UINT64_MAX}, true);
     e.run(Rule::cypher);
     double per_byte = double(e.work()) / q.size();
     sum += per_byte;
@@ -106,7 +106,7 @@ int work(const std::vector<std::string>& corpus) {
               double(kWorkBase + kWorkPerByte * worst_len) / worst_work);
   double least_margin = 1e300;
   for (const auto& q : corpus) {
-    peg::Engine e(grammar(), q, {kMaxRuleDepth, UINT64_MAX}, true);
+    CypherMatcher e(grammar(), q, {kMaxRuleDepth, UINT64_MAX}, true);
     e.run(Rule::cypher);
     least_margin = std::min(least_margin, double(kWorkBase + kWorkPerByte * q.size()) / e.work());
   }

@@ -10,23 +10,23 @@
 
 #include "fuzz_common.h"
 #include "grammar/grammar.h"
-#include "peg/engine.h"
+#include "peg/matcher.h"
 
 namespace {
 
 using namespace tovrel::parser;
 
 void expect_same(std::string_view text, peg::Limits limits) {
-  peg::Engine interpreted(grammar(), text, limits, false);
-  peg::Engine generated(grammar(), text, limits, false);
+  CypherMatcher interpreted(grammar(), text, limits, false);
+  CypherMatcher generated(grammar(), text, limits, false);
   const bool a = interpreted.run(Rule::cypher);
   const bool b = match_generated(generated, Rule::cypher);
   if (a != b || interpreted.work() != generated.work() || interpreted.stopped() != generated.stopped() ||
       interpreted.stop_offset() != generated.stop_offset())
     __builtin_trap();
   if (!a) return;
-  const peg::NodeBuffer& x = interpreted.nodes();
-  const peg::NodeBuffer& y = generated.nodes();
+  const auto& x = interpreted.nodes();
+  const auto& y = generated.nodes();
   if (x.size() != y.size()) __builtin_trap();
   for (std::uint32_t i = 0; i < x.size(); ++i)
     if (x[i].rule != y[i].rule || x[i].start != y[i].start || x[i].end != y[i].end || x[i].next != y[i].next)
@@ -34,11 +34,11 @@ void expect_same(std::string_view text, peg::Limits limits) {
 }
 
 void expect_same_recording(std::string_view text, peg::Limits limits) {
-  peg::Engine first(grammar(), text, limits, false);
+  CypherMatcher first(grammar(), text, limits, false);
   if (match_generated(first, Rule::cypher) || first.stopped() != peg::Stop::None) return;
-  peg::Engine everything(grammar(), text, limits, true);
+  CypherMatcher everything(grammar(), text, limits, true);
   if (everything.run(Rule::cypher)) __builtin_trap();
-  peg::Engine noted(grammar(), text, limits, true);
+  CypherMatcher noted(grammar(), text, limits, true);
   noted.note_from(first.furthest_noted());
   if (match_generated(noted, Rule::cypher)) __builtin_trap();
   if (everything.stopped() != peg::Stop::None || noted.stopped() != peg::Stop::None) return;

@@ -11,6 +11,10 @@
 #include "grammar_table.h"
 #include "peg/compiled.h"
 #include "peg/engine.h"
+#include "peg/matcher.h"
+
+// Made in grammar.cpp.
+extern template class tovrel::parser::peg::Matcher<tovrel::parser::Rule>;
 
 namespace tovrel::parser {
 
@@ -91,7 +95,7 @@ GrammarError make_grammar_error(std::string_view text, std::uint32_t offset, std
   return err;
 }
 
-bool match_generated(peg::Engine& engine, Rule start) {
+bool match_generated(CypherMatcher& engine, Rule start) {
   return engine.recording() ? peg::Compiled<kGrammar, true>(engine).run(start)
                             : peg::Compiled<kGrammar, false>(engine).run(start);
 }
@@ -100,7 +104,7 @@ Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view 
   if (text.size() > std::numeric_limits<std::uint32_t>::max() - 1)
     return make_grammar_error(text.substr(0, 0), 0, {}, {}, kLengthLimitMessage);
   // First pass without the bookkeeping of attempted rules: most texts parse.
-  peg::Engine engine(grammar(), text, limits_for(text.size()), false);
+  CypherMatcher engine(grammar(), text, limits_for(text.size()), false);
   if (peg::Compiled<kGrammar, false>(engine).run(start)) return RuleTree(text, engine.take_nodes());
   if (engine.stopped() != peg::Stop::None) {
     std::string_view why = engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;

@@ -5,6 +5,7 @@
 
 #include "grammar_table.h"
 #include "lexicon.h"
+#include "peg/matcher.h"
 
 namespace tovrel::parser {
 
@@ -124,6 +125,9 @@ static_assert(levels_agree(), "the expression rules read the levels and operator
 static_assert(some_rule_has_literal(kCollectWord) && some_rule_has_literal(kShortestPathWord) &&
               some_rule_has_literal(kAllShortestPathsWord));
 
-const peg::Program& grammar() noexcept { return kGrammar; }
+const CypherGrammar& grammar() noexcept { return kGrammar; }
 
 }  // namespace tovrel::parser
+
+// The matcher's out-of-line parts, made once for the parser here, together.
+template class tovrel::parser::peg::Matcher<tovrel::parser::Rule>;

@@ -10,8 +10,15 @@
 namespace tovrel::parser {
 
 namespace peg {
-class Engine;
+template <class Rule>
+class Matcher;
 }
+
+// The Cypher grammar as the engine is given it: the rule table compiled,
+// numbered by Rule.
+using CypherGrammar = peg::Grammar<Rule>;
+// The matcher of the Cypher grammar over one text.
+using CypherMatcher = peg::Matcher<Rule>;
 
 // Deepest nesting of rule invocations a parse may reach. Each level of
 // parentheses costs 14 (expression down to atom and parenthesized_expr), so
@@ -48,13 +55,13 @@ inline constexpr std::string_view kRuleExpressions[] = {
 };
 
 // The grammar compiled into the matcher's table.
-const peg::Program& grammar() noexcept;
+const CypherGrammar& grammar() noexcept;
 
 // Matches `start` on `engine`, made with grammar(), with the code generated
 // from the table (peg::Compiled) that CypherParser::parse runs, recording
 // attempts when the engine was made to. Code that compares the generated
 // matcher with the interpreter calls this instead of instantiating it again,
 // which would compile the whole matcher once more.
-bool match_generated(peg::Engine& engine, Rule start);
+bool match_generated(CypherMatcher& engine, Rule start);
 
 }  // namespace tovrel::parser

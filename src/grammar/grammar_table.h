@@ -17,8 +17,8 @@ namespace tovrel::parser {
 // an atom again; an atom's alternatives (function_invocation, variable,
 // property_lookup) match identifiers again (inside atomic rules only the
 // latest outcomes are kept, enough for that).
-inline constexpr peg::Program kGrammar = [] {
-  peg::Program p = peg::compile(detail::kRuleNames, kRuleExpressions);
+inline constexpr CypherGrammar kGrammar = [] {
+  CypherGrammar p{peg::compile(detail::kRuleNames, detail::kRuleKinds, kRuleExpressions)};
   for (Rule r : {Rule::reading_clause, Rule::updating_clause, Rule::identifier})
     p.remember(static_cast<std::size_t>(r));
   // Most of these are read once at their offset.

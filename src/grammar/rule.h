@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "peg/rules.h"
+
 namespace tovrel::parser {
 
-enum class RuleKind : std::uint8_t { Normal, Atomic, SilentAtomic };
+using RuleKind = peg::RuleKind;
 
 enum class Rule : std::uint8_t {
 #define RULE(name, kind, expr) name,

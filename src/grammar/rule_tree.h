@@ -8,22 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "peg/rules.h"
 #include "rule.h"
 
 namespace tovrel::parser {
 
-struct RuleNode {
-  // Left unset: a buffer that nodes are written into later costs nothing to
-  // make (the parser reserves one per text).
-  RuleNode() noexcept {}
-  constexpr RuleNode(Rule r, std::uint32_t s, std::uint32_t e, std::uint32_t n) noexcept
-      : rule(r), start(s), end(e), next(n) {}
-
-  Rule rule;
-  std::uint32_t start;  // byte offset into the text
-  std::uint32_t end;    // byte offset, start <= end
-  std::uint32_t next;   // index one past this node's subtree
-};
+// One node of the tree, as the engine leaves it.
+using RuleNode = peg::TreeNode<Rule>;
 
 class RuleTree;
 

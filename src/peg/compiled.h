@@ -1,34 +1,42 @@
 #pragma once
-// The grammar table turned into code: every expression of a constant Program
+// The grammar table turned into code: every expression of a constant Grammar
 // becomes a function template instantiated for its table index, so the
 // operators, literals, classes and start-byte tests are resolved at compile
-// time. It runs on the state of an Engine and behaves exactly like the
-// Engine's table interpreter (Engine::run), which tests compare it with.
+// time. It runs on the state of a Matcher and behaves exactly like the
+// Matcher's table interpreter (Matcher::run), which tests compare it with.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine.h"
+#include "matcher.h"
+#include "program.h"
 
 namespace tovrel::parser::peg {
 
-template <const Program& G, bool Record>
+// G is a constant Grammar<Rule>.
+template <auto& G, bool Record>
 class Compiled {
  public:
+  using Rule = typename std::remove_cvref_t<decltype(G)>::Rule;
+  static_assert(std::is_base_of_v<Grammar<Rule>, std::remove_cvref_t<decltype(G)>>);
+
   // `engine` must be recording (Engine::recording()) exactly when Record.
-  explicit Compiled(Engine& engine) : m(engine) {}
+  explicit Compiled(Matcher<Rule>& engine) : m(engine) {}
 
   bool run(Rule start) {
-    static constexpr auto kTable = table(std::make_index_sequence<kRuleCount>{});
+    static constexpr auto kTable = table(std::make_index_sequence<G.rule_count>{});
     m.pos_ = 0;
     return (this->*kTable[static_cast<std::size_t>(start)])();
   }
 
  private:
-  Engine& m;
+  using Node = typename Matcher<Rule>::Node;
+  Matcher<Rule>& m;
 
   template <std::size_t... R>
   static constexpr auto table(std::index_sequence<R...>) {
@@ -78,8 +86,8 @@ class Compiled {
     // does for the other rules: a call per invocation of an atom or an
     // expression costs more than the code it would share.
     if constexpr (G.remembered_of[R] != 0)
-      return m.remembered(static_cast<Rule>(R), G.remembered_of[R] - 1u, G.remembered_from_second[R], A,
-                          [this]() __attribute__((always_inline)) { return matched<R, A>(); });
+      return m.remembered(static_cast<Rule>(R), G.kind(R), G.remembered_of[R] - 1u, G.remembered_from_second[R],
+                          A, [this]() __attribute__((always_inline)) { return matched<R, A>(); });
     else
       return matched<R, A>();
   }
@@ -90,7 +98,7 @@ class Compiled {
   [[gnu::always_inline]] void close(bool ok, std::uint32_t at, std::uint32_t index, bool made_node) {
     if (ok) {
       if (made_node) {
-        RuleNode& node = m.nodes_[index];
+        Node& node = m.nodes_[index];
         node.end = m.pos_;
         node.next = m.nodes_.size();
       }
@@ -103,7 +111,7 @@ class Compiled {
   template <std::size_t R, bool A>
   [[gnu::always_inline]] bool matched() {
     constexpr Rule rule = static_cast<Rule>(R);
-    constexpr RuleKind kind = rule_kind(rule);
+    constexpr RuleKind kind = G.kind(R);
     constexpr std::uint16_t root = G.rule_expr[R];
     if constexpr (!A && G.chained[R]) {
       if (m.stop_ == Stop::None && m.mode_ == Engine::Mode::None && chain_fits<R>()) return link<R>();
@@ -122,7 +130,7 @@ class Compiled {
       }
     }
     const auto index = m.nodes_.size();
-    if (makes_node) m.nodes_.push(RuleNode{rule, at, at, 0});
+    if (makes_node) m.nodes_.push(Node{rule, at, at, 0});
     ++m.depth_;
     const bool ok = attempt<root, A || kind != RuleKind::Normal>();
     --m.depth_;
@@ -150,7 +158,7 @@ class Compiled {
   // The index, in the sequence of chain rule r, of the item invoking the next.
   static constexpr std::uint16_t chain_head(std::size_t r) {
     const Expr& e = G.exprs[G.rule_expr[r]];
-    if (e.op != Op::Seq || rule_kind(static_cast<Rule>(r)) != RuleKind::Normal || G.remembered_of[r] != 0)
+    if (e.op != Op::Seq || G.kind(r) != RuleKind::Normal || G.remembered_of[r] != 0)
       throw "a link of a chain is a normal rule's sequence";
     for (std::uint16_t k = 0; k < e.b; ++k) {
       const std::uint16_t kid = G.kids[e.a + k];
@@ -184,7 +192,7 @@ class Compiled {
       }
     }
     ++m.work_;
-    m.nodes_.push(RuleNode{static_cast<Rule>(R), at, at, 0});
+    m.nodes_.push(Node{static_cast<Rule>(R), at, at, 0});
     ++m.depth_;
     const bool ok = link_items<R, 0>();
     --m.depth_;

@@ -1,14 +1,21 @@
 #pragma once
 // A PEG grammar compiled into a flat table of expression nodes, and the
 // compiler that builds the table from rule expressions written in the grammar
-// notation (see parser/rules.def). The compiler runs at compile time; a
-// malformed expression or a reference to an unknown rule stops compilation.
+// notation (see Compiler below), one per rule with its name and kind. The
+// compiler runs at compile time; a malformed expression or a reference to an
+// unknown rule stops compilation. A grammar is given to the engine as such a
+// table together with the enumeration that numbers its rules (Grammar). The
+// engine knows no grammar of its own: nothing in this folder includes the
+// grammar, the parser or the syntax tree.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
+
+#include "rules.h"
 
 namespace tovrel::parser::peg {
 
@@ -116,6 +123,7 @@ struct Program {
   std::array<char, kMaxChars> chars{};
   std::array<CharClass, kMaxClasses> classes{};
   std::array<std::uint16_t, kMaxRules> rule_expr{};
+  std::array<RuleKind, kMaxRules> kinds{};
   std::array<StartInfo, kMaxExprs> start{};
   std::array<std::uint8_t, kMaxExprs> dispatch_of{};  // 1 + index into dispatch, 0 for none
   std::array<Dispatch, kMaxDispatch> dispatch{};
@@ -131,6 +139,7 @@ struct Program {
   std::size_t expr_count = 0, kid_count = 0, char_count = 0, class_count = 0, rule_count = 0;
 
   constexpr const Expr& expr(std::uint16_t i) const { return exprs[i]; }
+  constexpr RuleKind kind(std::size_t rule) const { return kinds[rule]; }
   // Marks rule `rule` as one whose outcome at an offset the matcher keeps for
   // the rest of the parse, to replay when the rule is invoked there again
   // (rules that alternatives try again at the same offset): the same result,
@@ -171,6 +180,11 @@ constexpr bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'
 //   choice := seq ("/" seq)*          seq := item+
 //   item   := "~"? ("!" / "&")? primary ("?" / "*" / "+")*
 //   primary := "(" choice ")" / literal "i"? / class / "." / name
+// "text"i matches ASCII-case-insensitively, [a-z_] is a class of ASCII
+// characters, "." any one character, SOI the start of the text, and a name
+// another rule. In normal rules the matcher skips blanks and comments
+// (Engine::skip) between the items of a sequence and before each further
+// repetition, except before an item marked "~".
 class Compiler {
  public:
   constexpr Compiler(Program& p, std::span<const std::string_view> names) : p_(p), names_(names) {}
@@ -438,13 +452,18 @@ constexpr bool analyse(Program& p, std::uint16_t id, const ByteSet& skip) {
 
 }  // namespace detail
 
-// Compiles one expression per rule; rule i's expression is exprs[i].
-constexpr Program compile(std::span<const std::string_view> names,
+// Compiles one expression per rule; rule i is named names[i], of kind
+// kinds[i], and its expression is exprs[i].
+constexpr Program compile(std::span<const std::string_view> names, std::span<const RuleKind> kinds,
                           std::span<const std::string_view> exprs) {
   Program p;
-  if (names.size() != exprs.size() || names.size() > Program::kMaxRules) throw "rule count";
+  if (names.size() != exprs.size() || kinds.size() != exprs.size() || names.size() > Program::kMaxRules)
+    throw "rule count";
   detail::Compiler c(p, names);
-  for (std::size_t r = 0; r < exprs.size(); ++r) p.rule_expr[r] = c.compile(exprs[r]);
+  for (std::size_t r = 0; r < exprs.size(); ++r) {
+    p.rule_expr[r] = c.compile(exprs[r]);
+    p.kinds[r] = kinds[r];
+  }
   p.rule_count = exprs.size();
   // Start information grows monotonically to its fixed point over the
   // mutually recursive rules.
@@ -532,5 +551,14 @@ constexpr Program compile(std::span<const std::string_view> names,
   }
   return p;
 }
+
+// A compiled grammar whose rules the enumeration `R` numbers from 0, in the
+// order of the lists it was compiled from: what the matcher and the generated
+// code are given (as the engine knows no grammar of its own).
+template <class R>
+struct Grammar : Program {
+  static_assert(std::is_enum_v<R> && sizeof(R) == 1, "rules are numbered by a one-byte enumeration");
+  using Rule = R;
+};
 
 }  // namespace tovrel::parser::peg

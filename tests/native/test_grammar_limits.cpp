@@ -14,7 +14,7 @@
 #include "support/corpus_reader.h"
 #include "generator/cypher_generator.h"
 #include "grammar/grammar.h"
-#include "peg/engine.h"
+#include "peg/matcher.h"
 #include "support/grammar_util.h"
 
 namespace tovrel::parser {
@@ -125,7 +125,7 @@ const Repeated kRepeated[] = {
 peg::Limits unlimited() { return {kMaxRuleDepth, UINT64_MAX}; }
 
 std::uint64_t work_of(std::string_view q, bool record) {
-  peg::Engine engine(grammar(), q, unlimited(), record);
+  CypherMatcher engine(grammar(), q, unlimited(), record);
   engine.run(Rule::cypher);
   EXPECT_EQ(engine.stopped(), peg::Stop::None) << q.substr(0, 80);
   return engine.work();
@@ -182,7 +182,7 @@ std::vector<std::string> realistic_queries() {
 TEST(GrammarLimits, RealisticQueriesStayTenTimesBelowTheBudget) {
   for (const std::string& q : realistic_queries()) {
     for (bool record : {false, true}) {
-      peg::Engine engine(grammar(), q, unlimited(), record);
+      CypherMatcher engine(grammar(), q, unlimited(), record);
       engine.run(Rule::cypher);
       ASSERT_EQ(engine.stopped(), peg::Stop::None);
       const std::uint64_t budget = kWorkBase + kWorkPerByte * q.size();

@@ -12,7 +12,7 @@
 #include "support/corpus_reader.h"
 #include "grammar/grammar.h"
 #include "grammar/grammar_table.h"
-#include "peg/engine.h"
+#include "peg/matcher.h"
 
 namespace tovrel::parser {
 namespace {
@@ -46,7 +46,7 @@ TEST(GrammarTable, KindsAndNames) {
 }
 
 TEST(GrammarTable, KeywordListHoldsFiftySixWords) {
-  const peg::Program& g = grammar();
+  const CypherGrammar& g = grammar();
   const peg::Expr& seq = g.expr(g.rule_expr[static_cast<std::size_t>(Rule::keyword)]);
   ASSERT_EQ(seq.op, peg::Op::Seq);
   const peg::Expr& words = g.expr(g.children(seq)[0]);
@@ -66,7 +66,7 @@ TEST(GrammarTable, KeywordListHoldsFiftySixWords) {
 // reserved exactly when the ordered choice ends on it, so a word after an
 // earlier one that is its prefix (ORDER after OR, ASC after AS) stays free.
 TEST(PegWordSet, ReservedWordShortcutKeepsTheOrderedChoice) {
-  const peg::Program& g = grammar();
+  const CypherGrammar& g = grammar();
   const peg::Expr& seq = g.expr(g.rule_expr[static_cast<std::size_t>(Rule::keyword)]);
   const peg::Expr& words = g.expr(g.children(seq)[0]);
   std::set<std::string> texts = {"x", "_", "n1", "a_b", "ORDER", "order", "Asc", "ascending", "ENDS",
@@ -84,14 +84,14 @@ TEST(PegWordSet, ReservedWordShortcutKeepsTheOrderedChoice) {
   std::size_t reserved = 0;
   for (const std::string& t : texts) {
     peg::Limits limits{kMaxRuleDepth, UINT64_MAX};
-    peg::Engine plain(g, t, limits, true);
+    CypherMatcher plain(g, t, limits, true);
     const bool is_reserved = plain.run(Rule::keyword) && plain.position() == t.size();
     reserved += is_reserved;
     for (bool record : {false, true}) {
-      peg::Engine interpreted(g, t, limits, record);
+      CypherMatcher interpreted(g, t, limits, record);
       const bool free_name = interpreted.run(Rule::identifier) && interpreted.position() == t.size();
       EXPECT_EQ(free_name, !is_reserved) << t;
-      peg::Engine generated(g, t, limits, record);
+      CypherMatcher generated(g, t, limits, record);
       const bool compiled = match_generated(generated, Rule::identifier);
       EXPECT_EQ(compiled && generated.position() == t.size(), !is_reserved) << t;
     }
@@ -104,12 +104,12 @@ std::uint32_t interpreted_skip(std::string_view text, std::uint32_t from) {
   peg::Limits limits{kMaxRuleDepth, UINT64_MAX};
   std::uint32_t p = from;
   for (;;) {
-    peg::Engine ws(grammar(), text, limits, true);
+    CypherMatcher ws(grammar(), text, limits, true);
     if (ws.run(Rule::WHITESPACE, p)) {
       p = ws.position();
       continue;
     }
-    peg::Engine comment(grammar(), text, limits, true);
+    CypherMatcher comment(grammar(), text, limits, true);
     if (comment.run(Rule::COMMENT, p)) {
       p = comment.position();
       continue;
@@ -128,14 +128,14 @@ TEST(PegSkip, MatchesTheWhitespaceAndCommentRules) {
   for (const char* t : texts) {
     std::string_view text(t);
     for (std::uint32_t from = 0; from <= text.size(); ++from) {
-      peg::Engine e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, true);
+      CypherMatcher e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, true);
       EXPECT_EQ(e.skip_end(from), interpreted_skip(text, from)) << "'" << t << "' from " << from;
     }
   }
 }
 
 // The two engines, both matched, left the same rule tree.
-void expect_same_nodes(peg::Engine& a, peg::Engine& b, std::string_view text) {
+void expect_same_nodes(CypherMatcher& a, CypherMatcher& b, std::string_view text) {
   const auto x = a.take_nodes();
   const auto y = b.take_nodes();
   ASSERT_EQ(x.size(), y.size()) << text;
@@ -151,8 +151,8 @@ void expect_same_nodes(peg::Engine& a, peg::Engine& b, std::string_view text) {
 // expects the same outcome in every detail.
 template <bool Record>
 void expect_same_within(std::string_view text, peg::Limits limits, Rule start = Rule::cypher) {
-  peg::Engine interpreted(grammar(), text, limits, Record);
-  peg::Engine generated(grammar(), text, limits, Record);
+  CypherMatcher interpreted(grammar(), text, limits, Record);
+  CypherMatcher generated(grammar(), text, limits, Record);
   const bool a = interpreted.run(start);
   const bool b = match_generated(generated, start);
   ASSERT_EQ(a, b) << text << " within " << limits.max_depth << "/" << limits.max_work;
@@ -223,17 +223,17 @@ TEST(PegCompiled, AgreesWithTheInterpreterFromOtherStartRules) {
 // every attempt, in the interpreter and in the generated matcher.
 void expect_same_noted_from_first_pass(std::string_view text) {
   const peg::Limits limits{kMaxRuleDepth, kWorkBase + kWorkPerByte * text.size()};
-  peg::Engine first(grammar(), text, limits, false);
+  CypherMatcher first(grammar(), text, limits, false);
   if (match_generated(first, Rule::cypher) || first.stopped() != peg::Stop::None) return;
-  peg::Engine first_interpreted(grammar(), text, limits, false);
+  CypherMatcher first_interpreted(grammar(), text, limits, false);
   ASSERT_FALSE(first_interpreted.run(Rule::cypher)) << text;
-  peg::Engine everything(grammar(), text, limits, true);
+  CypherMatcher everything(grammar(), text, limits, true);
   ASSERT_FALSE(everything.run(Rule::cypher)) << text;
   ASSERT_EQ(everything.stopped(), peg::Stop::None) << text;
   EXPECT_LE(first.furthest_noted(), everything.attempt_offset()) << text;
   EXPECT_LE(first_interpreted.furthest_noted(), everything.attempt_offset()) << text;
   for (int generated = 0; generated < 2; ++generated) {
-    peg::Engine e(grammar(), text, limits, true);
+    CypherMatcher e(grammar(), text, limits, true);
     e.note_from(first.furthest_noted());
     const bool parsed = generated ? match_generated(e, Rule::cypher) : e.run(Rule::cypher);
     ASSERT_FALSE(parsed) << text;
@@ -348,7 +348,7 @@ TEST(PegCompiled, ReplaysAgreeWithTheInterpreter) {
 }
 
 // The grammar without remembered outcomes: every invocation is matched.
-constexpr peg::Program kMatchedAlways = peg::compile(detail::kRuleNames, kRuleExpressions);
+constexpr CypherGrammar kMatchedAlways{peg::compile(detail::kRuleNames, detail::kRuleKinds, kRuleExpressions)};
 
 std::vector<Rule> sorted_unique(std::vector<Rule> v) {
   std::sort(v.begin(), v.end());
@@ -362,8 +362,8 @@ std::vector<Rule> sorted_unique(std::vector<Rule> v) {
 template <bool Record>
 void expect_as_if_matched_again(std::string_view text) {
   const peg::Limits limits{kMaxRuleDepth, UINT64_MAX};
-  peg::Engine plain(kMatchedAlways, text, limits, Record);
-  peg::Engine generated(grammar(), text, limits, Record);
+  CypherMatcher plain(kMatchedAlways, text, limits, Record);
+  CypherMatcher generated(grammar(), text, limits, Record);
   const bool a = plain.run(Rule::cypher);
   const bool b = match_generated(generated, Rule::cypher);
   ASSERT_EQ(a, b) << text;
@@ -395,7 +395,7 @@ TEST(PegCompiled, RememberedOutcomesChangeNothingButTheWork) {
 
 // The work a parse takes to its end, without limits.
 std::uint64_t full_work(std::string_view text) {
-  peg::Engine e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, false);
+  CypherMatcher e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, false);
   e.run(Rule::cypher);
   return e.work();
 }
@@ -417,7 +417,7 @@ TEST(PegCompiled, ReplaysStopAtTheSameLimits) {
     for (std::uint32_t depth = 1; !parsed; ++depth) {
       ASSERT_LT(depth, 1000u) << t;
       expect_same_within<false>(t, {depth, UINT64_MAX});
-      peg::Engine e(grammar(), t, {depth, UINT64_MAX}, false);
+      CypherMatcher e(grammar(), t, {depth, UINT64_MAX}, false);
       parsed = match_generated(e, Rule::cypher);
     }
   }
@@ -430,10 +430,10 @@ std::size_t spare_after_parse(std::size_t length) {
   std::thread([&] {
     const std::string text = "RETURN 1" + std::string(length - 8, ' ');
     {
-      peg::Engine e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, false);
+      CypherMatcher e(grammar(), text, {kMaxRuleDepth, UINT64_MAX}, false);
       EXPECT_TRUE(match_generated(e, Rule::cypher));
     }
-    largest = peg::Engine::largest_spare_table();
+    largest = CypherMatcher::largest_spare_table();
   }).join();
   return largest;
 }
@@ -441,7 +441,7 @@ std::size_t spare_after_parse(std::size_t length) {
 // The table of outcomes per offset (8 bytes per offset, the end included) is
 // the one that grows with the text: kept up to the bound, never beyond it.
 TEST(PegEngine, ThreadsKeepTablesForTheNextParseUpToTheBound) {
-  constexpr std::size_t bound = peg::Engine::kMaxSpareTableBytes;
+  constexpr std::size_t bound = CypherMatcher::kMaxSpareTableBytes;
   constexpr std::size_t per_offset = 12;  // bytes of the offset table per byte of text
   // The largest offset table within the bound is kept, the next is not.
   EXPECT_EQ(spare_after_parse(bound / per_offset - 1), bound / per_offset * per_offset);
