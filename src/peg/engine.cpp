@@ -25,8 +25,8 @@ constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c
 
 }  // namespace
 
-// WHITESPACE* (COMMENT WHITESPACE*)*, matched directly: the two silent rules
-// leave no nodes and are never recorded, so nothing but the position changes.
+// The skip of blanks and comments (text/skip.h), matched directly: it leaves
+// no nodes and is never recorded, so nothing but the position changes.
 // Every byte passed over counts as work, and so does the search for the end
 // of a block comment that is never closed.
 void Engine::skip_slow() {

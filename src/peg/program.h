@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "rules.h"
+#include "text/skip.h"
 
 namespace tovrel::parser::peg {
 
@@ -468,7 +469,8 @@ constexpr Program compile(std::span<const std::string_view> names, std::span<con
   // Start information grows monotonically to its fixed point over the
   // mutually recursive rules.
   ByteSet skip;
-  for (unsigned ch : {' ', '\t', '\r', '\n', '/'}) skip.add(ch);
+  for (unsigned ch = 0; ch < 64; ++ch)
+    if ((text::kSkipStartBits >> ch) & 1) skip.add(ch);
   for (bool changed = true; changed;) {
     changed = false;
     for (std::size_t r = p.rule_count; r-- > 0;) changed |= detail::analyse(p, p.rule_expr[r], skip);
