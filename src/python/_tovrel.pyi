@@ -1,3 +1,5 @@
+# Type stubs of the extension module _tovrel. Each class declares its own
+# properties; the classes share only the shape of a property declaration.
 from collections.abc import Sequence
 from typing import Any, Literal, SupportsIndex, TypedDict, TypeVar, final, type_check_only
 

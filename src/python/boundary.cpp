@@ -153,6 +153,20 @@ void fail(std::string text, std::source_location loc) {
   throw InternalFailure{std::move(text), std::move(where)};
 }
 
+namespace {
+
+// Publishes `made` in `cell`, unless another thread published a type there
+// first: then `made` is dropped and the one published is returned.
+template <class T>
+T* publish_once(std::atomic<T*>& cell, T* made) noexcept {
+  T* expected = nullptr;
+  if (cell.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+  Py_DECREF(made);
+  return expected;
+}
+
+}  // namespace
+
 PyObject* internal_failure_type() noexcept {
   static std::atomic<PyObject*> cell{nullptr};  // created once, kept for the process
   if (PyObject* t = cell.load(std::memory_order_acquire)) return t;
@@ -168,12 +182,7 @@ PyObject* internal_failure_type() noexcept {
                           slots};
   PyObject* t = PyType_FromSpecWithBases(&spec, PyExc_BaseException);
   if (!t) return nullptr;
-  PyObject* expected = nullptr;
-  if (!cell.compare_exchange_strong(expected, t, std::memory_order_acq_rel)) {
-    Py_DECREF(t);
-    return expected;
-  }
-  return t;
+  return publish_once(cell, t);
 }
 
 std::string_view current_thread_name() noexcept {
@@ -549,12 +558,7 @@ PyTypeObject* ClassSpec::type() noexcept {
   if (PyTypeObject* t = cell_.load(std::memory_order_acquire)) return t;
   PyTypeObject* t = trap([&] { return build_(); }, static_cast<PyTypeObject*>(nullptr));
   if (!t) return nullptr;
-  PyTypeObject* expected = nullptr;
-  if (!cell_.compare_exchange_strong(expected, t, std::memory_order_acq_rel)) {
-    Py_DECREF(t);
-    return expected;
-  }
-  return t;
+  return publish_once(cell_, t);
 }
 
 namespace detail {

@@ -525,6 +525,10 @@ auto with_receiver(PyObject* self, Body&& body) {
   return body(obj->value);
 }
 
+// The trampolines, one for each calling convention CPython gives a callable
+// (a method with arguments or none, a static method with or without, the
+// constructor slot, a getter): each is the one place for its convention, and
+// they share only the shape "trap, match the arguments, call Impl".
 template <auto Impl, const Signature& Sig>
 PyObject* fastcall_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) noexcept {

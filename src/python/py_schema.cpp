@@ -153,26 +153,18 @@ PyObject* schema_from_json_py(Args& args) {
 PyObject* node_labels(const PySchema& self) { return to_py(self.inner.node_labels()); }
 PyObject* rel_types(const PySchema& self) { return to_py(self.inner.rel_types()); }
 
-PyObject* has_node_label(const PySchema& self, Args& args) {
-  std::string_view label;
-  if (!args.text(0, label)) return nullptr;
-  return to_py(self.inner.has_node_label(label));
+// A method that takes one name (a label or a relationship type) and returns
+// what the schema's look-up `Lookup` gives for it.
+template <auto Lookup>
+PyObject* by_name(const PySchema& self, Args& args) {
+  std::string_view name;
+  if (!args.text(0, name)) return nullptr;
+  return to_py((self.inner.*Lookup)(name));
 }
-PyObject* has_rel_type(const PySchema& self, Args& args) {
-  std::string_view type;
-  if (!args.text(0, type)) return nullptr;
-  return to_py(self.inner.has_rel_type(type));
-}
-PyObject* node_properties(const PySchema& self, Args& args) {
-  std::string_view label;
-  if (!args.text(0, label)) return nullptr;
-  return to_py(self.inner.node_properties(label));
-}
-PyObject* rel_properties(const PySchema& self, Args& args) {
-  std::string_view type;
-  if (!args.text(0, type)) return nullptr;
-  return to_py(self.inner.rel_properties(type));
-}
+constexpr auto has_node_label = by_name<&Schema::has_node_label>;
+constexpr auto has_rel_type = by_name<&Schema::has_rel_type>;
+constexpr auto node_properties = by_name<&Schema::node_properties>;
+constexpr auto rel_properties = by_name<&Schema::rel_properties>;
 PyObject* rel_endpoints(const PySchema& self, Args& args) {
   std::string_view type;
   if (!args.text(0, type)) return nullptr;
