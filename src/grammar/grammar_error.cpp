@@ -1,6 +1,7 @@
 // The texts of a syntax error: the message and the six-line rendering.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "cypher_parser.h"
 #include "peg/engine.h"
@@ -49,29 +50,16 @@ std::string GrammarError::display() const {
   }
   underline += "^---";
 
+  const std::string col = std::to_string(column);
+  const std::string msg = message();
+  // --> line:column / | / line | text / | underline / | / = message
+  const std::string_view pieces[] = {pad, "--> ", l,   ":",       col,  "\n", pad,   " |\n", l,  " | ", line_text,
+                                     "\n", pad,    " | ", underline, "\n", pad,  " |\n", pad, " = ", msg};
+  std::size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
   std::string out;
-  out.reserve(4 * pad.size() + line_text.size() + underline.size() + 64);
-  out += pad;
-  out += "--> ";
-  out += l;
-  out += ':';
-  out += std::to_string(column);
-  out += '\n';
-  out += pad;
-  out += " |\n";
-  out += l;
-  out += " | ";
-  out += line_text;
-  out += '\n';
-  out += pad;
-  out += " | ";
-  out += underline;
-  out += '\n';
-  out += pad;
-  out += " |\n";
-  out += pad;
-  out += " = ";
-  out += message();
+  out.reserve(size);
+  for (std::string_view p : pieces) out += p;
   return out;
 }
 
