@@ -64,6 +64,16 @@ auto always() {
   return [](Node, Node, Expr& out, Box<Expr>&& r) { wrap_binary<T>(out, std::move(r)); };
 }
 
+// A level of two operators: `IfSign` where the sign between the operands is
+// `sign`, else `Otherwise`.
+template <char sign, class IfSign, class Otherwise>
+auto by_sign() {
+  return [](Node l, Node r, Expr& out, Box<Expr>&& b) {
+    if (operator_between(l, r) == sign) wrap_binary<IfSign>(out, std::move(b));
+    else wrap_binary<Otherwise>(out, std::move(b));
+  };
+}
+
 // The operand of a level that has exactly one and no operator, so that the
 // dispatcher can descend without a call of its own; an invalid node otherwise.
 Node sole_operand(Node node, Rule skip) {
@@ -94,13 +104,7 @@ Node first_child_of(Node node, Rule rule) {
 }
 
 Failure add_sub_into(Node node, Expr& out) {
-  return fold_into(
-      node, kNoRule, "Empty add_sub_expr",
-      [](Node l, Node r, Expr& a, Box<Expr>&& b) {
-        if (operator_between(l, r) == '-') wrap_binary<Expr::Sub>(a, std::move(b));
-        else wrap_binary<Expr::Add>(a, std::move(b));
-      },
-      out);
+  return fold_into(node, kNoRule, "Empty add_sub_expr", by_sign<'-', Expr::Sub, Expr::Add>(), out);
 }
 
 }  // namespace
@@ -303,13 +307,7 @@ Failure expression_into(Node node, Expr& out) {
           case Rule::add_sub_expr:
             return add_sub_into(node, out);
           case Rule::mul_div_expr:
-            return fold_into(
-                node, kNoRule, "Empty mul_div_expr",
-                [](Node l, Node r, Expr& a, Box<Expr>&& b) {
-                  if (operator_between(l, r) == '/') wrap_binary<Expr::Div>(a, std::move(b));
-                  else wrap_binary<Expr::Mul>(a, std::move(b));
-                },
-                out);
+            return fold_into(node, kNoRule, "Empty mul_div_expr", by_sign<'/', Expr::Div, Expr::Mul>(), out);
           case Rule::mod_expr:
             return fold_into(node, kNoRule, "Empty mod_expr", always<Expr::Mod>(), out);
           default:

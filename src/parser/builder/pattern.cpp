@@ -68,6 +68,9 @@ Failure properties_into(Node node, std::optional<ast::MapOrParam>& out) {
   return std::nullopt;
 }
 
+// Node and relationship patterns read their parts in one switch each: they
+// share the variable and the properties, but the names (labels or types)
+// come from different rules and a relationship adds its range.
 Failure node_pattern_into(Node node, ast::NodePattern& out) {
   for (Node child : node.children()) {
     switch (child.rule()) {
