@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace tovrel::parser {
 
 inline constexpr std::array<std::string_view, 56> kReservedWords = {
@@ -22,12 +24,7 @@ inline constexpr std::array<std::string_view, 56> kReservedWords = {
 // True when `text` begins with `upper_word` (upper case), letters compared
 // without regard to case.
 constexpr bool begins_with_word(std::string_view text, std::string_view upper_word) {
-  if (text.size() < upper_word.size()) return false;
-  for (std::size_t i = 0; i < upper_word.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper_word[i]) return false;
-  }
-  return true;
+  return text::ascii_upper_starts_with(text, upper_word);
 }
 
 // The grammar takes the first reserved word that starts a name and reserves

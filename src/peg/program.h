@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace tovrel::parser::peg {
 
 enum class Op : std::uint8_t {
@@ -162,7 +164,7 @@ struct Program {
 
 namespace detail {
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::ascii_lower;
 constexpr unsigned ascii_lower_byte(unsigned b) { return b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b; }
 constexpr bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 constexpr bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "escape.h"
+#include "ascii.h"
 #include "unicode.h"
 
 namespace tovrel::text {
@@ -15,7 +16,6 @@ namespace tovrel::text {
 namespace {
 
 bool is_ws(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';

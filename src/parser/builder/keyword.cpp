@@ -2,6 +2,7 @@
 // own): case-insensitive matching after blanks and comments.
 
 #include "builder.h"
+#include "text/ascii.h"
 
 namespace tovrel::builder {
 
@@ -11,9 +12,7 @@ constexpr bool is_space(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-constexpr char ascii_upper(char c) noexcept {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using text::ascii_upper;
 
 }  // namespace
 

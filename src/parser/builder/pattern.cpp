@@ -7,6 +7,7 @@
 
 #include "builder.h"
 #include "expression_support.h"
+#include "text/ascii.h"
 
 namespace tovrel::builder {
 
@@ -16,13 +17,7 @@ namespace {
 
 CypherError fail(const char* message) { return CypherError::parse(message); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+using text::trim_blanks;
 
 // The bounds of a variable-length relationship, read from the range's text:
 // "*" alone is unbounded both ways, "*n" is exactly n, "*a..b" with either
@@ -30,7 +25,7 @@ std::string_view trim(std::string_view s) {
 // absent.
 ast::HopRange read_range(std::string_view text) {
   while (!text.empty() && text.front() == '*') text.remove_prefix(1);
-  text = trim(text);
+  text = trim_blanks(text);
   ast::HopRange range;
   if (text.empty()) return range;
   const std::size_t dots = text.find("..");
@@ -39,9 +34,9 @@ ast::HopRange read_range(std::string_view text) {
     range.max_hops = range.min_hops;
     return range;
   }
-  range.min_hops = detail::read_decimal(trim(text.substr(0, dots)));
+  range.min_hops = detail::read_decimal(trim_blanks(text.substr(0, dots)));
   std::string_view rest = text.substr(dots + 2);
-  range.max_hops = detail::read_decimal(trim(rest.substr(0, rest.find(".."))));
+  range.max_hops = detail::read_decimal(trim_blanks(rest.substr(0, rest.find(".."))));
   return range;
 }
 
