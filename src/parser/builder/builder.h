@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -163,6 +164,25 @@ bool begins_with_keyword(Node node, std::string_view word) noexcept;
 
 // A parse error whose message is `prefix` followed by the rule's name.
 CypherError rule_error(std::string_view prefix, parser::Rule rule);
+
+// A parse error with the message `message`.
+inline CypherError fail(const char* message) { return CypherError::parse(message); }
+
+// What a builder step that fills its value in place returns: nothing when it
+// succeeded, else the error that ends the build. Each level fills the place
+// its result will occupy (a clause in its list, an operand in its box), so
+// that the large query and clause records are not moved level by level on
+// their way up; only the public build_ functions wrap the value in a Result
+// (built<T> below).
+using Failure = std::optional<CypherError>;
+
+// The value that `fill` (a Failure step) builds in place, as a Result.
+template <class T, class Fill>
+Result<T> built(Node node, Fill fill) {
+  T value{};
+  if (auto f = fill(node, value)) return std::move(*f);
+  return value;
+}
 
 }  // namespace tovrel::builder
 

@@ -11,8 +11,6 @@ using parser::Rule;
 
 namespace {
 
-CypherError fail(const char* message) { return CypherError::parse(message); }
-
 ast::Text text_of(Node n) { return n.text(); }
 
 // The `label_name` children of a `node_labels` node.
@@ -33,8 +31,6 @@ std::pair<Node, Node> first_two(Node node) {
   ++it;
   return {first, it == children.end() ? Node() : *it};
 }
-
-using Failure = std::optional<CypherError>;
 
 Failure build_match(Node node, ast::ReadingClause& out) {
   // A clause made for filling already holds an empty MATCH; anything else is

@@ -15,8 +15,6 @@ using parser::Rule;
 
 namespace {
 
-CypherError fail(const char* message) { return CypherError::parse(message); }
-
 using text::trim_blanks;
 
 // The bounds of a variable-length relationship, read from the range's text:
@@ -46,8 +44,6 @@ void names_into(Node names, Rule name_rule, ast::List<ast::Name>& out) {
   for (Node n : names.children())
     if (n.rule() == name_rule) out.push_back(name_of(n));
 }
-
-using Failure = std::optional<CypherError>;
 
 // The builders below fill the value in its final place; a failure is returned
 // and leaves the value unspecified.
@@ -153,14 +149,6 @@ Failure pattern_part_into(Node node, ast::PatternPart& out) {
   }
   if (!has_element) return fail("Pattern part missing element");
   return std::nullopt;
-}
-
-// The value built by `fill` as a Result.
-template <class T>
-Result<T> built(Node node, Failure (*fill)(Node, T&)) {
-  T value;
-  if (auto f = fill(node, value)) return std::move(*f);
-  return value;
 }
 
 }  // namespace

@@ -16,10 +16,6 @@ using parser::Rule;
 
 namespace {
 
-using Failure = std::optional<CypherError>;
-
-CypherError fail(const char* message) { return CypherError::parse(message); }
-
 // Evaluates `expr` (a Result) and moves its value into `target`, or returns
 // its error as a Failure.
 #define TOVREL_FILL(target, expr)                                        \
@@ -234,13 +230,6 @@ Failure regular_query_into(Node node, ast::RegularQuery& out) {
     TOVREL_CHECK(single_query_into(branch, added.query));
   }
   return std::nullopt;
-}
-
-template <class T, class F>
-Result<T> built(Node node, F into) {
-  T out{};
-  if (auto f = into(node, out)) return std::move(*f);
-  return Result<T>(std::move(out));
 }
 
 }  // namespace
