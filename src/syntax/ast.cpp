@@ -22,17 +22,10 @@ inline constexpr bool kIsUnary = std::is_base_of_v<Expr::UnaryOperand, T>;
 namespace {
 
 constexpr std::string_view kExprKindNames[] = {
-    "Integer",      "Float",       "String",    "Boolean",   "Null",
-    "List",         "Map",         "Variable",  "Property",  "Subscript",
-    "Slice",        "Parameter",   "Or",        "Xor",       "And",
-    "Not",          "Eq",          "Neq",       "Lt",        "Lte",
-    "Gt",           "Gte",         "RegexMatch", "IsNull",   "IsNotNull",
-    "In",           "StartsWith",  "EndsWith",  "Contains",  "Add",
-    "Sub",          "Mul",         "Div",       "Mod",       "Pow",
-    "Neg",          "FunctionCall", "CountStar", "Case",     "ListComprehension",
-    "AllOf",        "AnyOf",       "NoneOf",    "SingleOf",  "Reduce",
-    "ShortestPath", "PatternComprehension", "Exists", "CountSubquery",
-    "CollectSubquery"};
+#define TOVREL_EXPR(name, shape) #name,
+#include "exprs.def"
+#undef TOVREL_EXPR
+};
 static_assert(std::size(kExprKindNames) == kExprKindCount);
 
 template <std::size_t... I>
@@ -60,6 +53,19 @@ Expr make_operator(ExprKind k, Expr* a, Expr* b, std::index_sequence<I...>) {
   (try_one(std::integral_constant<std::size_t, I>{}) || ...);
   return out;
 }
+
+// Each kind's alternative stands at the kind's ordinal and has the shape
+// the table gives it.
+#define TOVREL_EXPR(name, shape)                                                              \
+  static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ExprKind::name), \
+                                                          Expr::Node>,                        \
+                               Expr::name>);                                                  \
+  static_assert(kIsBinary<Expr::name> == (ExprShape::shape == ExprShape::Binary));             \
+  static_assert(kIsUnary<Expr::name> == (ExprShape::shape == ExprShape::Unary));               \
+  static_assert(std::is_base_of_v<Expr::QuantifierParts, Expr::name> ==                        \
+                (ExprShape::shape == ExprShape::Quantifier));
+#include "exprs.def"
+#undef TOVREL_EXPR
 
 }  // namespace
 
@@ -110,9 +116,18 @@ Expr Expr::quantifier(ExprKind k, Text variable, Expr list,
   parts.list = Box<Expr>(std::move(list));
   if (predicate) parts.predicate.emplace(std::move(*predicate));
   switch (k) {
-    case ExprKind::AllOf: return Expr(AllOf{std::move(parts)});
-    case ExprKind::AnyOf: return Expr(AnyOf{std::move(parts)});
-    case ExprKind::NoneOf: return Expr(NoneOf{std::move(parts)});
+#define TOVREL_EXPR_Own(name)
+#define TOVREL_EXPR_Binary(name)
+#define TOVREL_EXPR_Unary(name)
+#define TOVREL_EXPR_Quantifier(name) \
+  case ExprKind::name: return Expr(name{std::move(parts)});
+#define TOVREL_EXPR(name, shape) TOVREL_EXPR_##shape(name)
+#include "exprs.def"
+#undef TOVREL_EXPR
+#undef TOVREL_EXPR_Own
+#undef TOVREL_EXPR_Binary
+#undef TOVREL_EXPR_Unary
+#undef TOVREL_EXPR_Quantifier
     default: return Expr(SingleOf{std::move(parts)});
   }
 }
