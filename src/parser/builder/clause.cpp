@@ -111,7 +111,7 @@ Result<ast::UpdatingClause> build_foreach(Node node) {
 
 }  // namespace
 
-std::optional<CypherError> fill_reading_clause(Node node, ast::ReadingClause& out) {
+Failure fill_reading_clause(Node node, ast::ReadingClause& out) {
   const Node clause = node.first_child();
   if (!clause.valid()) return fail("Empty reading_clause");
   switch (clause.rule()) {
@@ -143,7 +143,7 @@ Result<ast::ReadingClause> build_reading_clause(Node node) {
   return Result<ast::ReadingClause>(std::move(out));
 }
 
-std::optional<CypherError> fill_updating_clause(Node node, ast::UpdatingClause& out) {
+Failure fill_updating_clause(Node node, ast::UpdatingClause& out) {
   auto r = build_updating_clause(node);
   if (!r.ok()) return std::move(r).error();
   out = std::move(r).value();

@@ -221,11 +221,11 @@ std::string_view strip_dollars(std::string_view t) {
 
 }  // namespace
 
-std::optional<CypherError> atom_into(Node node, Expr& out) {
+Failure atom_into(Node node, Expr& out) {
   Node child = node.first_child();
   if (!child.valid()) return fail("Empty atom");
   // Moves a built operand into `out`, or passes its error on.
-  auto take = [&out](Result<Expr>&& r) -> std::optional<CypherError> {
+  auto take = [&out](Result<Expr>&& r) -> Failure {
     if (!r.ok()) return std::move(r).error();
     out = std::move(r).value();
     return std::nullopt;
