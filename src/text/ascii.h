@@ -11,10 +11,10 @@
 
 namespace tovrel::text {
 
-// '0' to '9'. Takes an int so that a reader's end-of-text value (-1) is no digit.
-constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
+// '0' to '9'.
+constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 // 'a' to 'z' and 'A' to 'Z'.
-constexpr bool is_alpha(int c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // Space, tab, carriage return and line feed: the blanks of a query text.
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -32,18 +32,18 @@ constexpr bool is_ascii(std::string_view s) noexcept {
   return true;
 }
 
-// Whether `text`, upper-cased byte by byte, equals `upper_word` (which is
-// written in upper case, as keywords are).
-constexpr bool ascii_upper_equals(std::string_view text, std::string_view upper_word) noexcept {
-  if (text.size() != upper_word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
+// Whether `text` begins with `upper_word` (written in upper case, as
+// keywords are) when its bytes are upper-cased.
+constexpr bool ascii_upper_starts_with(std::string_view text, std::string_view upper_word) noexcept {
+  if (text.size() < upper_word.size()) return false;
+  for (std::size_t i = 0; i < upper_word.size(); ++i)
     if (ascii_upper(text[i]) != upper_word[i]) return false;
   return true;
 }
 
-// Whether `text` begins with `upper_word` in any letter case.
-constexpr bool ascii_upper_starts_with(std::string_view text, std::string_view upper_word) noexcept {
-  return text.size() >= upper_word.size() && ascii_upper_equals(text.substr(0, upper_word.size()), upper_word);
+// Whether `text`, upper-cased byte by byte, equals `upper_word`.
+constexpr bool ascii_upper_equals(std::string_view text, std::string_view upper_word) noexcept {
+  return text.size() == upper_word.size() && ascii_upper_starts_with(text, upper_word);
 }
 
 // Whether `a` and `b` are equal when ASCII letters are compared without

@@ -153,7 +153,6 @@ TEST(Ascii, ClassesAndCaseLeaveOtherBytesAlone) {
     EXPECT_EQ(is_digit(c), b >= '0' && b <= '9') << b;
     EXPECT_EQ(is_blank(c), b == ' ' || b == '\t' || b == '\r' || b == '\n') << b;
   }
-  EXPECT_FALSE(is_digit(-1));
   EXPECT_TRUE(is_ascii("MATCH (n) \x7f"));
   EXPECT_FALSE(is_ascii("caf\xc3\xa9"));
   EXPECT_TRUE(is_ascii(""));
