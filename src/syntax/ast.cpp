@@ -67,6 +67,27 @@ Expr make_operator(ExprKind k, Expr* a, Expr* b, std::index_sequence<I...>) {
 #include "exprs.def"
 #undef TOVREL_EXPR
 
+// The quantifier kind `k` of `parts`; SingleOf for any other kind.
+template <std::size_t... I>
+Expr make_quantifier(ExprKind k, Expr::QuantifierParts& parts, std::index_sequence<I...>) {
+  Expr out;
+  auto try_one = [&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    using T = std::variant_alternative_t<i, Expr::Node>;
+    if constexpr (std::is_base_of_v<Expr::QuantifierParts, T>) {
+      if (static_cast<std::size_t>(k) != i) return false;
+      out.node.template emplace<i>(T{std::move(parts)});
+      return true;
+    } else {
+      return false;
+    }
+  };
+  if (!(try_one(std::integral_constant<std::size_t, I>{}) || ...)) {
+    out.node.emplace<Expr::SingleOf>(Expr::SingleOf{std::move(parts)});
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view expr_kind_name(ExprKind kind) noexcept {
@@ -115,21 +136,7 @@ Expr Expr::quantifier(ExprKind k, Text variable, Expr list,
   parts.variable = std::move(variable);
   parts.list = Box<Expr>(std::move(list));
   if (predicate) parts.predicate.emplace(std::move(*predicate));
-  switch (k) {
-#define TOVREL_EXPR_Own(name)
-#define TOVREL_EXPR_Binary(name)
-#define TOVREL_EXPR_Unary(name)
-#define TOVREL_EXPR_Quantifier(name) \
-  case ExprKind::name: return Expr(name{std::move(parts)});
-#define TOVREL_EXPR(name, shape) TOVREL_EXPR_##shape(name)
-#include "exprs.def"
-#undef TOVREL_EXPR
-#undef TOVREL_EXPR_Own
-#undef TOVREL_EXPR_Binary
-#undef TOVREL_EXPR_Unary
-#undef TOVREL_EXPR_Quantifier
-    default: return Expr(SingleOf{std::move(parts)});
-  }
+  return make_quantifier(k, parts, std::make_index_sequence<kExprKindCount>{});
 }
 
 // --------------------------------------------------------------- ExprMap
