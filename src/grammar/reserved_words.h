@@ -50,10 +50,9 @@ constexpr bool is_reserved_name(std::string_view name) {
 // underscores, not starting with a digit, and not a reserved name. Any other
 // name must be written between backticks.
 constexpr bool is_plain_name(std::string_view name) {
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  if (name.empty() || !letter(name[0])) return false;
+  if (name.empty() || text::is_digit(name[0])) return false;
   for (char c : name) {
-    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    if (!text::is_word_byte(c)) return false;
   }
   return !is_reserved_name(name);
 }

@@ -15,6 +15,8 @@ namespace tovrel::text {
 constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 // 'a' to 'z' and 'A' to 'Z'.
 constexpr bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// A letter, a digit or '_': the bytes of a word.
+constexpr bool is_word_byte(char c) noexcept { return is_alpha(c) || is_digit(c) || c == '_'; }
 // Space, tab, carriage return and line feed: the blanks of a query text.
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

@@ -53,8 +53,7 @@ bool whole_keyword_at(std::string_view text, std::size_t pos, std::string_view w
   const std::size_t end = skip_blank(text, pos) + word.size();
   if (end >= text.size()) return true;
   const char c = text[end];
-  const bool word_byte = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  return !word_byte;
+  return !text::is_word_byte(c);
 }
 
 bool keyword_follows(Node node, std::uint32_t from, std::string_view word) noexcept {
