@@ -166,8 +166,8 @@ namespace detail {
 
 using text::ascii_lower;
 constexpr unsigned ascii_lower_byte(unsigned b) { return b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b; }
-constexpr bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-constexpr bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
+constexpr bool name_start(char c) { return text::is_alpha(c) || c == '_'; }
+constexpr bool name_char(char c) { return text::is_word_byte(c); }
 
 // A recursive-descent reader of the notation:
 //   choice := seq ("/" seq)*          seq := item+
