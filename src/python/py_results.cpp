@@ -3,10 +3,10 @@
 
 #include "py_results.h"
 
+#include <charconv>
 #include <cstring>
 #include <new>
 
-#include "text/ascii.h"
 #include "text/escape.h"
 
 namespace tovrel::py {
@@ -19,7 +19,12 @@ using Finding = HeldResult::Finding;
 // ---------------------------------------------------------------------------
 // Texts
 
-using text::append_decimal;
+void append_uint(std::string& out, std::uint32_t v) {
+  char buf[16];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  out.append(buf, end);
+}
 
 void append_json_list(std::string& out, const HeldResult& r, MessageList list) {
   out += '[';
@@ -42,9 +47,9 @@ void append_diagnostic_json(std::string& out, const Finding& d) {
   text::append_json_string(out, d.message);
   if (d.position) {
     out += ",\"position_col\":";
-    append_decimal(out, d.position->column);
+    append_uint(out, d.position->column);
     out += ",\"position_line\":";
-    append_decimal(out, d.position->line);
+    append_uint(out, d.position->line);
   }
   out += ",\"severity\":";
   text::append_json_string(out, severity_text(d.severity));
