@@ -76,9 +76,10 @@ void append_decimal(std::string& out, Int v) {
 // The decimal text of the integer `v`.
 template <class Int>
 std::string decimal(Int v) {
-  std::string out;
-  append_decimal(out, v);
-  return out;
+  static_assert(std::is_integral_v<Int> && !std::is_same_v<Int, bool>);
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 }  // namespace tovrel::text
