@@ -57,9 +57,7 @@ int main(int argc, char** argv) {
   };
   report("to_json", us_per_call(seconds, [&] { sink(schema_to_json(s).size()); }), json.size());
   report("from_json", us_per_call(seconds, [&] {
-           Schema out;
-           std::string err;
-           sink(schema_from_json(json, out, err));
+           sink(schema_from_json(json).ok());
          }), json.size());
   const std::string prompt = schema_to_prompt(s);
   report("to_prompt", us_per_call(seconds, [&] { sink(schema_to_prompt(s).size()); }), prompt.size());

@@ -31,13 +31,12 @@ struct CorpusSets {
 // stderr, when a schema does not load or the corpora hold no query.
 inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::string>>& sets, CorpusSets& out) {
   for (const auto& [schema_file, corpus_file] : sets) {
-    Schema schema;
-    std::string error;
-    if (!schema_from_json(read_file(schema_file), schema, error)) {
-      std::fprintf(stderr, "%s: %s\n", schema_file.c_str(), error.c_str());
+    auto schema = schema_from_json(read_file(schema_file));
+    if (!schema) {
+      std::fprintf(stderr, "%s: %s\n", schema_file.c_str(), schema.error().c_str());
       return false;
     }
-    out.validators.push_back(std::make_unique<validator::Tovrel>(std::move(schema)));
+    out.validators.push_back(std::make_unique<validator::Tovrel>(std::move(*schema)));
     for (auto& q : read_corpus(corpus_file)) out.items.push_back({out.validators.back().get(), std::move(q)});
   }
   if (out.items.empty()) {

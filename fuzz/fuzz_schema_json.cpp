@@ -11,14 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > tovrel::fuzz::kMaxInput) return -1;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  tovrel::Schema schema;
-  std::string error;
-  if (!tovrel::schema_from_json(text, schema, error)) {
-    if (error.empty()) __builtin_trap();  // every failure carries its message
+  auto schema = tovrel::schema_from_json(text);
+  if (!schema) {
+    if (schema.error().empty()) __builtin_trap();  // every failure carries its message
     return 0;
   }
-  std::string written = tovrel::schema_to_json(schema);
-  tovrel::Schema again;
-  if (!tovrel::schema_from_json(written, again, error) || !(again == schema)) __builtin_trap();
+  std::string written = tovrel::schema_to_json(*schema);
+  auto again = tovrel::schema_from_json(written);
+  if (!again || !(*again == *schema)) __builtin_trap();
   return 0;
 }

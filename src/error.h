@@ -2,6 +2,7 @@
 // CypherError and the Result type that carries errors as returned values.
 
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -26,7 +27,10 @@ struct CypherError {
   }
 };
 
-// Either a value or an error; a small stand-in for std::expected.
+// Either a value or an error; a small stand-in for std::expected. This is
+// how the core returns errors. Result<void, E> is the form for a step that
+// gives no value. The few places that keep another form say why where they
+// do (the builders' in-place steps, the JSON reader's pending error).
 template <class T, class E = CypherError>
 class Result {
  public:
@@ -54,6 +58,24 @@ class Result {
 
  private:
   std::variant<T, E> v_;
+};
+
+// Success with no value (default-constructed, or `return {};`) or an error.
+template <class E>
+class Result<void, E> {
+ public:
+  Result() = default;
+  Result(E&& error) : e_(std::move(error)) {}
+  Result(const E& error) : e_(error) {}
+
+  bool ok() const { return !e_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  E& error() & { assert(!ok()); return *e_; }
+  const E& error() const& { assert(!ok()); return *e_; }
+  E&& error() && { assert(!ok()); return std::move(*e_); }
+
+ private:
+  std::optional<E> e_;
 };
 
 }  // namespace tovrel

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "validator/semantic/quoted_name.h"
 
@@ -83,14 +84,8 @@ namespace {
 
 std::size_t abs_diff(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
 
-bool is_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::ascii_lower;
+using text::is_ascii;
 
 // Levenshtein distance over bytes with two rows; gives up (returns a value
 // above `bound`) as soon as a whole row exceeds the bound.

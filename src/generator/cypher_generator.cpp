@@ -2,11 +2,11 @@
 #include "cypher_generator.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <utility>
 
 #include "names.h"
+#include "text/ascii.h"
 
 namespace tovrel::generator {
 
@@ -23,13 +23,6 @@ std::optional<QueryKind> kind_of(std::string_view name) {
     if (kQueryKinds[i] == name) return static_cast<QueryKind>(i);
   }
   return std::nullopt;
-}
-
-void append_int(std::string& out, std::int64_t v) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  out.append(buf, end);
 }
 
 }  // namespace
@@ -97,7 +90,7 @@ void CypherGenerator::write_lone_node(std::string& out, std::string_view keyword
 void CypherGenerator::maybe_limit(std::string& out) {
   if (rng_.draw_range32(0, 3) != 0) return;
   out += " LIMIT ";
-  append_int(out, rng_.draw_range64(1, 50));
+  text::append_decimal(out, rng_.draw_range64(1, 50));
 }
 
 void CypherGenerator::gen_scalar_value(std::string& out) {
@@ -106,7 +99,7 @@ void CypherGenerator::gen_scalar_value(std::string& out) {
       out += kSampleStrings[rng_.draw_range32(0, 5)];
       break;
     case 1:
-      append_int(out, rng_.draw_range64(1, 100));
+      text::append_decimal(out, rng_.draw_range64(1, 100));
       break;
     case 2:
       out += rng_.draw_top_bit() ? "false" : "true";

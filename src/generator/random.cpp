@@ -47,8 +47,9 @@ Random Random::from_bytes(std::span<const unsigned char, 32> bytes) {
 
 Result<Random, SeedError> Random::from_entropy() {
   std::array<unsigned char, 32> bytes{};
-  if (auto err = fill_entropy(bytes)) {
-    return SeedError{"seeding the random generator from the operating system failed: " + *err};
+  if (auto filled = fill_entropy(bytes); !filled) {
+    return SeedError{"seeding the random generator from the operating system failed: " +
+                     filled.error()};
   }
   return from_bytes(bytes);
 }
@@ -112,32 +113,32 @@ void Random::draw_distinct(std::uint64_t n, std::span<std::uint64_t> out) {
   }
 }
 
-std::optional<std::string> fill_from_device(const char* path, std::span<unsigned char> out) {
+Result<void, std::string> fill_from_device(const char* path, std::span<unsigned char> out) {
   int fd;
   do {
     fd = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::string(path) + ": " + os_error_text(errno);
   std::size_t filled = 0;
-  std::optional<std::string> err;
+  Result<void, std::string> result;
   while (filled < out.size()) {
     const ssize_t r = ::read(fd, out.data() + filled, out.size() - filled);
     if (r < 0) {
       if (errno == EINTR) continue;
-      err = std::string(path) + ": " + os_error_text(errno);
+      result = std::string(path) + ": " + os_error_text(errno);
       break;
     }
     if (r == 0) {
-      err = std::string(path) + ": unexpected end of file";
+      result = std::string(path) + ": unexpected end of file";
       break;
     }
     filled += static_cast<std::size_t>(r);
   }
   ::close(fd);
-  return err;
+  return result;
 }
 
-std::optional<std::string> fill_entropy(std::span<unsigned char> out) {
+Result<void, std::string> fill_entropy(std::span<unsigned char> out) {
   std::size_t filled = 0;
   while (filled < out.size()) {
 #ifdef SYS_getrandom
@@ -155,7 +156,7 @@ std::optional<std::string> fill_entropy(std::span<unsigned char> out) {
     }
     filled += static_cast<std::size_t>(r);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace tovrel::generator

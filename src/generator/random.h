@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -61,9 +60,9 @@ class Random {
 
 // Fills `out` from the kernel's random-bytes call, or from the random device
 // where that call does not exist. An error text on failure.
-std::optional<std::string> fill_entropy(std::span<unsigned char> out);
+Result<void, std::string> fill_entropy(std::span<unsigned char> out);
 // Fills `out` by reading the file at `path` (the random device). An error
 // text on failure, including a file that ends too soon.
-std::optional<std::string> fill_from_device(const char* path, std::span<unsigned char> out);
+Result<void, std::string> fill_from_device(const char* path, std::span<unsigned char> out);
 
 }  // namespace tovrel::generator

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lexicon.h"
+#include "text/ascii.h"
 
 namespace tovrel::parser {
 
@@ -16,12 +17,7 @@ inline constexpr const auto& kReservedWords = kKeywords;
 // True when `text` begins with `upper_word` (upper case), letters compared
 // without regard to case.
 constexpr bool begins_with_word(std::string_view text, std::string_view upper_word) {
-  if (text.size() < upper_word.size()) return false;
-  for (std::size_t i = 0; i < upper_word.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper_word[i]) return false;
-  }
-  return true;
+  return text::ascii_upper_starts_with(text, upper_word);
 }
 
 // The grammar takes the first reserved word that starts a name and reserves
@@ -47,10 +43,9 @@ constexpr bool is_reserved_name(std::string_view name) {
 // underscores, not starting with a digit, and not a reserved name. Any other
 // name must be written between backticks.
 constexpr bool is_plain_name(std::string_view name) {
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  if (name.empty() || !letter(name[0])) return false;
+  if (name.empty() || text::is_digit(name[0])) return false;
   for (char c : name) {
-    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    if (!text::is_word_byte(c)) return false;
   }
   return !is_reserved_name(name);
 }

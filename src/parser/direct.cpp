@@ -33,6 +33,7 @@
 #include "grammar/lexicon.h"
 #include "grammar/reserved_words.h"
 #include "text/skip.h"
+#include "text/ascii.h"
 
 namespace tovrel::parser {
 
@@ -49,12 +50,12 @@ constexpr unsigned kMaxDepth = 32;
 // comes near the builder's depth bound, and the grammar's work stays small.
 constexpr unsigned kMaxNodes = 400;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using text::is_digit;
 constexpr bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using text::is_alpha;
 [[gnu::always_inline]] constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
 constexpr bool word_byte(char c) { return word_start(c) || is_digit(c); }
-constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using text::ascii_upper;
 
 // A word of up to eight bytes as one number, first byte lowest, with bit 5
 // of every byte cleared: that folds the case of letters and keeps word bytes
@@ -323,7 +324,7 @@ class Reader {
   // keyword(), for a key whose word begins with `first` (upper case): most
   // places hold no such byte, and need no word read.
   [[gnu::always_inline]] bool keyword(char first, std::uint64_t key) {
-    return upper(peek()) == first && keyword(key);
+    return ascii_upper(peek()) == first && keyword(key);
   }
   // A name: a word that is not reserved, written into `out` (empty).
   bool name(ast::Text& out) {

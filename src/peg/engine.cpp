@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "text/skip.h"
+#include "text/ascii.h"
 
 namespace tovrel::parser::peg {
 
@@ -21,7 +22,7 @@ std::uint32_t char_length(const char* s, std::uint32_t i, std::uint32_t n) noexc
 
 namespace {
 
-constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+using text::ascii_lower;
 
 }  // namespace
 
@@ -57,7 +58,7 @@ bool Engine::match_leaf(const Expr& e) {
       if (n_ - pos_ < e.b) return false;
       const char* lit = g_.chars.data() + e.a;
       for (std::uint32_t k = 0; k < e.b; ++k)
-        if (lower(s_[pos_ + k]) != lit[k]) return false;
+        if (ascii_lower(s_[pos_ + k]) != lit[k]) return false;
       pos_ += e.b;
       return true;
     }

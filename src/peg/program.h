@@ -18,6 +18,8 @@
 #include "rules.h"
 #include "text/skip.h"
 
+#include "text/ascii.h"
+
 namespace tovrel::parser::peg {
 
 enum class Op : std::uint8_t {
@@ -172,10 +174,10 @@ struct Program {
 
 namespace detail {
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::ascii_lower;
 constexpr unsigned ascii_lower_byte(unsigned b) { return b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b; }
-constexpr bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-constexpr bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
+constexpr bool name_start(char c) { return text::is_alpha(c) || c == '_'; }
+constexpr bool name_char(char c) { return text::is_word_byte(c); }
 
 // A recursive-descent reader of the notation:
 //   choice := seq ("/" seq)*          seq := item+

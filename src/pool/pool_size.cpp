@@ -12,16 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace tovrel::pool {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+using text::trim_blanks;
 
 // Whole-text integer with from_chars (no sign accepted for unsigned types).
 template <class Int>
@@ -162,7 +159,7 @@ std::optional<std::uint64_t> requested_size(const char* primary, const char* leg
 }
 
 std::optional<std::uint64_t> parse_cpu_max(std::string_view content) {
-  std::vector<std::string_view> fields = split(trim(content), ' ');
+  std::vector<std::string_view> fields = split(trim_blanks(content), ' ');
   if (fields.empty() || fields[0] == "max") return std::nullopt;
   std::optional<std::uint64_t> quota = whole_number<std::uint64_t>(fields[0]);
   std::optional<std::uint64_t> period =
@@ -172,8 +169,8 @@ std::optional<std::uint64_t> parse_cpu_max(std::string_view content) {
 }
 
 std::optional<std::uint64_t> parse_cfs_quota(std::string_view quota, std::string_view period) {
-  std::optional<std::int64_t> q = whole_number<std::int64_t>(trim(quota));
-  std::optional<std::int64_t> p = whole_number<std::int64_t>(trim(period));
+  std::optional<std::int64_t> q = whole_number<std::int64_t>(trim_blanks(quota));
+  std::optional<std::int64_t> p = whole_number<std::int64_t>(trim_blanks(period));
   if (!q || !p || *q <= 0 || *p <= 0) return std::nullopt;
   return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(*q / *p));
 }

@@ -137,17 +137,16 @@ PyObject* schema_from_dict(Args& args) {
 PyObject* schema_from_json_py(Args& args) {
   std::string_view text;
   if (!args.text(0, text)) return nullptr;
-  Schema s;
-  std::string error;
-  if (!schema_from_json(text, s, error)) {
-    std::string msg = "Invalid Schema JSON: " + error;
+  auto s = schema_from_json(text);
+  if (!s) {
+    std::string msg = "Invalid Schema JSON: " + s.error();
     PyObject* m = to_py(msg);
     if (!m) return nullptr;
     PyErr_SetObject(PyExc_ValueError, m);
     Py_DECREF(m);
     return nullptr;
   }
-  return new_schema_object(std::move(s));
+  return new_schema_object(std::move(*s));
 }
 
 PyObject* node_labels(const PySchema& self) { return to_py(self.inner.node_labels()); }

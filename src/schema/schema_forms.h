@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.h"
 #include "schema.h"
 
 namespace tovrel {
@@ -21,8 +22,8 @@ std::string schema_repr(const Schema& s);
 // The compact JSON form {"nodes":{...},"relationships":{...}}.
 std::string schema_to_json(const Schema& s);
 
-// Reads the JSON form. On failure returns false and sets `error` to the
-// reader's message, ending with " at line {} column {}".
-bool schema_from_json(std::string_view text, Schema& out, std::string& error);
+// Reads the JSON form. On failure the error is the reader's message, ending
+// with " at line {} column {}".
+Result<Schema, std::string> schema_from_json(std::string_view text);
 
 }  // namespace tovrel

@@ -186,15 +186,11 @@ bool read_schema(JsonReader& r, Schema& out) {
 
 }  // namespace
 
-bool schema_from_json(std::string_view text, Schema& out, std::string& error) {
+Result<Schema, std::string> schema_from_json(std::string_view text) {
   JsonReader r(text);
-  Schema s;
-  if (!read_schema(r, s) || !r.end()) {
-    error = r.message();
-    return false;
-  }
-  out = std::move(s);
-  return true;
+  Result<Schema, std::string> out(std::in_place);
+  if (!read_schema(r, *out) || !r.end()) out = r.message();
+  return out;
 }
 
 }  // namespace tovrel

@@ -22,17 +22,10 @@ inline constexpr bool kIsUnary = std::is_base_of_v<Expr::UnaryOperand, T>;
 namespace {
 
 constexpr std::string_view kExprKindNames[] = {
-    "Integer",      "Float",       "String",    "Boolean",   "Null",
-    "List",         "Map",         "Variable",  "Property",  "Subscript",
-    "Slice",        "Parameter",   "Or",        "Xor",       "And",
-    "Not",          "Eq",          "Neq",       "Lt",        "Lte",
-    "Gt",           "Gte",         "RegexMatch", "IsNull",   "IsNotNull",
-    "In",           "StartsWith",  "EndsWith",  "Contains",  "Add",
-    "Sub",          "Mul",         "Div",       "Mod",       "Pow",
-    "Neg",          "FunctionCall", "CountStar", "Case",     "ListComprehension",
-    "AllOf",        "AnyOf",       "NoneOf",    "SingleOf",  "Reduce",
-    "ShortestPath", "PatternComprehension", "Exists", "CountSubquery",
-    "CollectSubquery"};
+#define TOVREL_EXPR(name, shape) #name,
+#include "exprs.def"
+#undef TOVREL_EXPR
+};
 static_assert(std::size(kExprKindNames) == kExprKindCount);
 
 template <std::size_t... I>
@@ -58,6 +51,40 @@ Expr make_operator(ExprKind k, Expr* a, Expr* b, std::index_sequence<I...>) {
     }
   };
   (try_one(std::integral_constant<std::size_t, I>{}) || ...);
+  return out;
+}
+
+// Each kind's alternative stands at the kind's ordinal and has the shape
+// the table gives it.
+#define TOVREL_EXPR(name, shape)                                                              \
+  static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ExprKind::name), \
+                                                          Expr::Node>,                        \
+                               Expr::name>);                                                  \
+  static_assert(kIsBinary<Expr::name> == (ExprShape::shape == ExprShape::Binary));             \
+  static_assert(kIsUnary<Expr::name> == (ExprShape::shape == ExprShape::Unary));               \
+  static_assert(std::is_base_of_v<Expr::QuantifierParts, Expr::name> ==                        \
+                (ExprShape::shape == ExprShape::Quantifier));
+#include "exprs.def"
+#undef TOVREL_EXPR
+
+// The quantifier kind `k` of `parts`; SingleOf for any other kind.
+template <std::size_t... I>
+Expr make_quantifier(ExprKind k, Expr::QuantifierParts& parts, std::index_sequence<I...>) {
+  Expr out;
+  auto try_one = [&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    using T = std::variant_alternative_t<i, Expr::Node>;
+    if constexpr (std::is_base_of_v<Expr::QuantifierParts, T>) {
+      if (static_cast<std::size_t>(k) != i) return false;
+      out.node.template emplace<i>(T{std::move(parts)});
+      return true;
+    } else {
+      return false;
+    }
+  };
+  if (!(try_one(std::integral_constant<std::size_t, I>{}) || ...)) {
+    out.node.emplace<Expr::SingleOf>(Expr::SingleOf{std::move(parts)});
+  }
   return out;
 }
 
@@ -109,12 +136,7 @@ Expr Expr::quantifier(ExprKind k, Text variable, Expr list,
   parts.variable = std::move(variable);
   parts.list = Box<Expr>(std::move(list));
   if (predicate) parts.predicate.emplace(std::move(*predicate));
-  switch (k) {
-    case ExprKind::AllOf: return Expr(AllOf{std::move(parts)});
-    case ExprKind::AnyOf: return Expr(AnyOf{std::move(parts)});
-    case ExprKind::NoneOf: return Expr(NoneOf{std::move(parts)});
-    default: return Expr(SingleOf{std::move(parts)});
-  }
+  return make_quantifier(k, parts, std::make_index_sequence<kExprKindCount>{});
 }
 
 // --------------------------------------------------------------- ExprMap

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,76 +48,42 @@ struct PatternElement;
 struct ExistsSubquery;
 struct RegularQuery;
 
-// The 50 expression kinds, in declaration order; `Expr::kind()` gives the
-// kind of a node (it equals `node.index()`).
+// The expression kinds (exprs.def), in declaration order; `Expr::kind()`
+// gives the kind of a node (it equals `node.index()`).
 enum class ExprKind : std::uint8_t {
-  Integer,           // 0
-  Float,             // 1
-  String,            // 2
-  Boolean,           // 3
-  Null,              // 4
-  List,              // 5
-  Map,               // 6
-  Variable,          // 7
-  Property,          // 8
-  Subscript,         // 9
-  Slice,             // 10
-  Parameter,         // 11
-  Or,                // 12
-  Xor,               // 13
-  And,               // 14
-  Not,               // 15
-  Eq,                // 16
-  Neq,               // 17
-  Lt,                // 18
-  Lte,               // 19
-  Gt,                // 20
-  Gte,               // 21
-  RegexMatch,        // 22
-  IsNull,            // 23
-  IsNotNull,         // 24
-  In,                // 25
-  StartsWith,        // 26
-  EndsWith,          // 27
-  Contains,          // 28
-  Add,               // 29
-  Sub,               // 30
-  Mul,               // 31
-  Div,               // 32
-  Mod,               // 33
-  Pow,               // 34
-  Neg,               // 35
-  FunctionCall,      // 36
-  CountStar,         // 37
-  Case,              // 38
-  ListComprehension, // 39
-  AllOf,             // 40
-  AnyOf,             // 41
-  NoneOf,            // 42
-  SingleOf,          // 43
-  Reduce,            // 44
-  ShortestPath,      // 45
-  PatternComprehension,  // 46
-  Exists,            // 47
-  CountSubquery,     // 48
-  CollectSubquery,   // 49
+#define TOVREL_EXPR(name, shape) name,
+#include "exprs.def"
+#undef TOVREL_EXPR
 };
-inline constexpr std::size_t kExprKindCount = 50;
+inline constexpr std::size_t kExprKindCount = 0
+#define TOVREL_EXPR(name, shape) +1
+#include "exprs.def"
+#undef TOVREL_EXPR
+    ;
+
+// What an expression kind's alternative is made of (see exprs.def).
+enum class ExprShape : std::uint8_t { Own, Binary, Unary, Quantifier };
+
+inline constexpr ExprShape kExprShapes[] = {
+#define TOVREL_EXPR(name, shape) ExprShape::shape,
+#include "exprs.def"
+#undef TOVREL_EXPR
+};
+static_assert(std::size(kExprShapes) == kExprKindCount);
+
+// The shape of `k`; Own for a value that names no kind.
+constexpr ExprShape expr_shape(ExprKind k) noexcept {
+  const auto i = static_cast<std::size_t>(k);
+  return i < kExprKindCount ? kExprShapes[i] : ExprShape::Own;
+}
 
 // The variant's name as text ("Integer" ... "CollectSubquery").
 std::string_view expr_kind_name(ExprKind kind) noexcept;
 
-constexpr bool is_binary_kind(ExprKind k) noexcept {
-  const auto i = static_cast<unsigned>(k);
-  return (i >= 12 && i <= 14) || (i >= 16 && i <= 22) || (i >= 25 && i <= 34);
-}
-constexpr bool is_unary_kind(ExprKind k) noexcept {
-  return k == ExprKind::Not || k == ExprKind::IsNull || k == ExprKind::IsNotNull ||
-         k == ExprKind::Neg;
-}
+constexpr bool is_binary_kind(ExprKind k) noexcept { return expr_shape(k) == ExprShape::Binary; }
+constexpr bool is_unary_kind(ExprKind k) noexcept { return expr_shape(k) == ExprShape::Unary; }
 constexpr bool is_quantifier_kind(ExprKind k) noexcept {
-  const auto i = static_cast<unsigned>(k);
-  return i >= 40 && i <= 43;
+  return expr_shape(k) == ExprShape::Quantifier;
 }
 
 struct MapEntry;
@@ -152,6 +119,13 @@ class ExprMap {
 };
 
 struct CaseWhen;
+
+// std::variant<Ts...> from <void, Ts...>, so that a table can expand to a
+// type list with a comma before every item.
+template <class First, class... Ts>
+struct VariantAfterFirst {
+  using type = std::variant<Ts...>;
+};
 
 template <class T, class V>
 inline constexpr bool is_alternative = false;
@@ -209,30 +183,6 @@ struct Expr {
   };
   // The name without its "$".
   struct Parameter { Text name; };
-  using Or = Binary<ExprKind::Or>;
-  using Xor = Binary<ExprKind::Xor>;
-  using And = Binary<ExprKind::And>;
-  using Not = Unary<ExprKind::Not>;
-  using Eq = Binary<ExprKind::Eq>;
-  using Neq = Binary<ExprKind::Neq>;
-  using Lt = Binary<ExprKind::Lt>;
-  using Lte = Binary<ExprKind::Lte>;
-  using Gt = Binary<ExprKind::Gt>;
-  using Gte = Binary<ExprKind::Gte>;
-  using RegexMatch = Binary<ExprKind::RegexMatch>;
-  using IsNull = Unary<ExprKind::IsNull>;
-  using IsNotNull = Unary<ExprKind::IsNotNull>;
-  using In = Binary<ExprKind::In>;
-  using StartsWith = Binary<ExprKind::StartsWith>;
-  using EndsWith = Binary<ExprKind::EndsWith>;
-  using Contains = Binary<ExprKind::Contains>;
-  using Add = Binary<ExprKind::Add>;
-  using Sub = Binary<ExprKind::Sub>;
-  using Mul = Binary<ExprKind::Mul>;
-  using Div = Binary<ExprKind::Div>;
-  using Mod = Binary<ExprKind::Mod>;
-  using Pow = Binary<ExprKind::Pow>;
-  using Neg = Unary<ExprKind::Neg>;
   struct FunctionCall {
     Text name;  // as written, namespace and dots included
     ast::List<Expr> args;
@@ -250,10 +200,6 @@ struct Expr {
     std::optional<Box<Expr>> predicate;
     std::optional<Box<Expr>> projection;
   };
-  using AllOf = Quantifier<ExprKind::AllOf>;
-  using AnyOf = Quantifier<ExprKind::AnyOf>;
-  using NoneOf = Quantifier<ExprKind::NoneOf>;
-  using SingleOf = Quantifier<ExprKind::SingleOf>;
   struct Reduce {
     Text accumulator;
     Box<Expr> init;
@@ -274,13 +220,25 @@ struct Expr {
   struct CountSubquery { Box<RegularQuery> query; };
   struct CollectSubquery { Box<RegularQuery> query; };
 
-  using Node = std::variant<
-      Integer, Float, String, Boolean, Null, List, Map, Variable, Property, Subscript,
-      Slice, Parameter, Or, Xor, And, Not, Eq, Neq, Lt, Lte,
-      Gt, Gte, RegexMatch, IsNull, IsNotNull, In, StartsWith, EndsWith, Contains, Add,
-      Sub, Mul, Div, Mod, Pow, Neg, FunctionCall, CountStar, Case, ListComprehension,
-      AllOf, AnyOf, NoneOf, SingleOf, Reduce, ShortestPath, PatternComprehension, Exists,
-      CountSubquery, CollectSubquery>;
+  // The operator kinds' alternatives, declared from the table.
+#define TOVREL_EXPR_Own(name)
+#define TOVREL_EXPR_Binary(name) using name = Binary<ExprKind::name>;
+#define TOVREL_EXPR_Unary(name) using name = Unary<ExprKind::name>;
+#define TOVREL_EXPR_Quantifier(name) using name = Quantifier<ExprKind::name>;
+#define TOVREL_EXPR(name, shape) TOVREL_EXPR_##shape(name)
+#include "exprs.def"
+#undef TOVREL_EXPR
+#undef TOVREL_EXPR_Own
+#undef TOVREL_EXPR_Binary
+#undef TOVREL_EXPR_Unary
+#undef TOVREL_EXPR_Quantifier
+
+  // One alternative per kind, at the kind's ordinal.
+  using Node = typename VariantAfterFirst<void
+#define TOVREL_EXPR(name, shape) , name
+#include "exprs.def"
+#undef TOVREL_EXPR
+                                          >::type;
 
   Node node;
 

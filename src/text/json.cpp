@@ -9,13 +9,13 @@
 
 #include "escape.h"
 #include "skip.h"
+#include "ascii.h"
 #include "unicode.h"
 
 namespace tovrel::text {
 
 namespace {
 
-bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';

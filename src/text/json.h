@@ -10,6 +10,14 @@
 // (wrong type, wrong length, missing or duplicate member) are raised by the
 // caller without a position with shape_error() and placed by fix_position()
 // once the enclosing array or object has been closed.
+//
+// Errors: every step returns false (or -1) on failure, and so do the typed
+// reader's own steps; the reader keeps the one error, pending, rather than
+// each step returning a Result. A shape
+// error is raised before its position is known and is placed only when the
+// enclosing value closes, and the closing steps must go on reading after a
+// failure to find that place; so the error lives in the reader until the
+// typed reader turns it into a Result once, at its entry (schema_from_json).
 
 #include <cstddef>
 #include <string>

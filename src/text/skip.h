@@ -11,19 +11,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "ascii.h"
+
 namespace tovrel::text {
 
-// The blank bytes as bits of one word (all of them are below 64).
-inline constexpr std::uint64_t kBlankBits = std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' |
-                                            std::uint64_t{1} << '\r' | std::uint64_t{1} << '\n';
-// The bytes a blank or a comment may begin with.
+// The bytes a blank (text/ascii.h) or a comment may begin with.
 inline constexpr std::uint64_t kSkipStartBits = kBlankBits | std::uint64_t{1} << '/';
-
-constexpr bool in_bits(std::uint64_t bits, char c) noexcept {
-  const auto b = static_cast<unsigned char>(c);
-  return b < 64 && ((bits >> b) & 1) != 0;
-}
-constexpr bool is_blank(char c) noexcept { return in_bits(kBlankBits, c); }
 constexpr bool may_start_skip(char c) noexcept { return in_bits(kSkipStartBits, c); }
 
 // The offset of the first byte at or after `i` (at most `n`) that is not a blank.

@@ -7,7 +7,9 @@
 #include <pthread.h>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "syntax/ast.h"
 #include "support/tree_dump.h"
@@ -24,8 +26,15 @@ Expr num(std::int64_t v) { return Expr(Expr::Integer{v}); }
 using tovrel::testing::on_worker_stack;
 
 TEST(SyntaxTree, OperatorFactoriesMakeTheNamedKind) {
+  std::size_t binary = 0, unary = 0, quantifier = 0;
+  std::set<std::string_view> names;
   for (std::size_t i = 0; i < ast::kExprKindCount; ++i) {
     const auto k = static_cast<ExprKind>(i);
+    binary += ast::is_binary_kind(k);
+    unary += ast::is_unary_kind(k);
+    quantifier += ast::is_quantifier_kind(k);
+    EXPECT_LE(ast::is_binary_kind(k) + ast::is_unary_kind(k) + ast::is_quantifier_kind(k), 1) << i;
+    EXPECT_TRUE(names.insert(ast::expr_kind_name(k)).second) << i;
     if (ast::is_binary_kind(k)) {
       Expr e = Expr::binary(k, var("a"), var("b"));
       EXPECT_EQ(e.kind(), k);
@@ -45,6 +54,19 @@ TEST(SyntaxTree, OperatorFactoriesMakeTheNamedKind) {
       EXPECT_FALSE(e.as_quantifier()->predicate.has_value());
     }
   }
+  EXPECT_EQ(ast::kExprKindCount, 50u);
+  EXPECT_EQ(binary, 20u);
+  EXPECT_EQ(unary, 4u);
+  EXPECT_EQ(quantifier, 4u);
+  EXPECT_TRUE(ast::is_binary_kind(ExprKind::Or) && ast::is_binary_kind(ExprKind::RegexMatch) &&
+              ast::is_binary_kind(ExprKind::In) && ast::is_binary_kind(ExprKind::Pow));
+  EXPECT_TRUE(ast::is_unary_kind(ExprKind::Not) && ast::is_unary_kind(ExprKind::IsNotNull) &&
+              ast::is_unary_kind(ExprKind::Neg));
+  EXPECT_TRUE(ast::is_quantifier_kind(ExprKind::AllOf) && ast::is_quantifier_kind(ExprKind::SingleOf));
+  // A value past the last kind has no name and no operator shape.
+  const auto past = static_cast<ExprKind>(ast::kExprKindCount);
+  EXPECT_EQ(ast::expr_kind_name(past), "?");
+  EXPECT_FALSE(ast::is_binary_kind(past) || ast::is_unary_kind(past) || ast::is_quantifier_kind(past));
   EXPECT_EQ(ast::expr_kind_name(ExprKind::Integer), "Integer");
   EXPECT_EQ(ast::expr_kind_name(ExprKind::RegexMatch), "RegexMatch");
   EXPECT_EQ(ast::expr_kind_name(ExprKind::CollectSubquery), "CollectSubquery");

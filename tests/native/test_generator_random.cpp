@@ -171,19 +171,19 @@ TEST(Random, DistinctFollowsFloyd) {
 
 TEST(Random, EntropySources) {
   std::array<unsigned char, 32> a{}, b{};
-  EXPECT_FALSE(fill_entropy(a).has_value());
-  EXPECT_FALSE(fill_entropy(b).has_value());
+  EXPECT_TRUE(fill_entropy(a).ok());
+  EXPECT_TRUE(fill_entropy(b).ok());
   EXPECT_NE(a, b);
   std::array<unsigned char, 64> dev{};
-  EXPECT_FALSE(fill_from_device("/dev/urandom", dev).has_value());
+  EXPECT_TRUE(fill_from_device("/dev/urandom", dev).ok());
   EXPECT_NE(dev, (std::array<unsigned char, 64>{}));
 
   auto missing = fill_from_device("/nonexistent/random", dev);
-  ASSERT_TRUE(missing.has_value());
-  EXPECT_NE(missing->find("/nonexistent/random"), std::string::npos);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("/nonexistent/random"), std::string::npos);
   auto empty = fill_from_device("/dev/null", dev);
-  ASSERT_TRUE(empty.has_value());
-  EXPECT_NE(empty->find("end of file"), std::string::npos);
+  ASSERT_FALSE(empty.ok());
+  EXPECT_NE(empty.error().find("end of file"), std::string::npos);
 
   auto r1 = Random::from_entropy();
   auto r2 = Random::from_entropy();

@@ -14,10 +14,9 @@ namespace {
 // The message for a value of the wrong type where a map is expected.
 std::string shown_as_map(std::string_view value) {
   std::string text = "{\"nodes\":" + std::string(value) + "}";
-  Schema s;
-  std::string error;
-  EXPECT_FALSE(tovrel::schema_from_json(text, s, error));
-  return error;
+  auto read = tovrel::schema_from_json(text);
+  EXPECT_FALSE(read.ok());
+  return read.ok() ? std::string() : read.error();
 }
 }  // namespace
 
@@ -62,20 +61,19 @@ TEST(JsonReader, NestingBoundIsExact) {
            std::string(static_cast<std::size_t>(depth), ']') +
            ",\"nodes\":{},\"relationships\":{}}";
   };
-  Schema s;
-  std::string error;
-  EXPECT_TRUE(tovrel::schema_from_json(with_member(JsonReader::kMaxDepth - 2), s, error)) << error;
-  EXPECT_FALSE(tovrel::schema_from_json(with_member(JsonReader::kMaxDepth - 1), s, error));
-  EXPECT_EQ(error, "recursion limit exceeded at line 1 column " +
-                       std::to_string(5 + JsonReader::kMaxDepth - 1));
+  auto within = tovrel::schema_from_json(with_member(JsonReader::kMaxDepth - 2));
+  EXPECT_TRUE(within.ok()) << within.error();
+  auto beyond = tovrel::schema_from_json(with_member(JsonReader::kMaxDepth - 1));
+  ASSERT_FALSE(beyond.ok());
+  EXPECT_EQ(beyond.error(), "recursion limit exceeded at line 1 column " +
+                                std::to_string(5 + JsonReader::kMaxDepth - 1));
 }
 
 TEST(JsonReader, SkipsHugeInputsWithoutRecursion) {
   std::string deep = "{\"x\":" + std::string(2'000'000, '[');
-  Schema s;
-  std::string error;
-  EXPECT_FALSE(tovrel::schema_from_json(deep, s, error));
-  EXPECT_NE(error.find("recursion limit exceeded"), std::string::npos);
+  auto read = tovrel::schema_from_json(deep);
+  ASSERT_FALSE(read.ok());
+  EXPECT_NE(read.error().find("recursion limit exceeded"), std::string::npos);
 }
 
 TEST(JsonReader, WriterOutputReadsBack) {
@@ -83,8 +81,7 @@ TEST(JsonReader, WriterOutputReadsBack) {
   s.nodes["P\"e\\r\x01son"] = {"n\nm", "\xC3\xA9"};
   s.relationships["R"] = {"A", "", {}};
   std::string text = tovrel::schema_to_json(s);
-  Schema back;
-  std::string error;
-  ASSERT_TRUE(tovrel::schema_from_json(text, back, error)) << error;
-  EXPECT_EQ(back, s);
+  auto back = tovrel::schema_from_json(text);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(*back, s);
 }

@@ -1,10 +1,13 @@
-// The Unicode helpers and the escaped renderings.
+// The ASCII and Unicode helpers and the escaped renderings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/escape.h"
 #include "text/unicode.h"
 
@@ -135,4 +138,65 @@ TEST(Escape, JsonString) {
       {"ab\ncd", R"("ab\ncd")"},
   };
   for (const auto& c : cases) EXPECT_EQ(json(c.in), c.out) << c.in;
+}
+
+TEST(Ascii, ClassesAndCaseLeaveOtherBytesAlone) {
+  // Every byte value: only the ASCII letters change case, and only ASCII
+  // bytes fall in a class.
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool upper = b >= 'A' && b <= 'Z';
+    const bool lower = b >= 'a' && b <= 'z';
+    EXPECT_EQ(ascii_upper(c), lower ? static_cast<char>(b - 32) : c) << b;
+    EXPECT_EQ(ascii_lower(c), upper ? static_cast<char>(b + 32) : c) << b;
+    EXPECT_EQ(is_alpha(c), upper || lower) << b;
+    EXPECT_EQ(is_digit(c), b >= '0' && b <= '9') << b;
+    EXPECT_EQ(is_blank(c), b == ' ' || b == '\t' || b == '\r' || b == '\n') << b;
+  }
+  EXPECT_TRUE(is_ascii("MATCH (n) \x7f"));
+  EXPECT_FALSE(is_ascii("caf\xc3\xa9"));
+  EXPECT_TRUE(is_ascii(""));
+}
+
+TEST(Ascii, ComparisonsWithoutRegardToCase) {
+  struct Row {
+    std::string_view text, word;
+    bool upper_equals, starts_with, iequals;
+  };
+  const Row rows[] = {
+      {"match", "MATCH", true, true, true},
+      {"MaTcH", "MATCH", true, true, true},
+      {"matches", "MATCH", false, true, false},
+      {"matc", "MATCH", false, false, false},
+      {"", "", true, true, true},
+      {"x", "", false, true, false},
+      {"m@tch", "M`TCH", false, false, false},  // '@' and '`' are one bit apart
+      {"caf\xc3\xa9", "CAF\xc3\xa9", true, true, true},
+      {"caf\xc3\xa9", "CAF\xc3\x89", false, false, false},  // no Unicode folding
+      {"Count", "count", false, false, true},  // the word must be upper case
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(ascii_upper_equals(r.text, r.word), r.upper_equals) << r.text << " " << r.word;
+    EXPECT_EQ(ascii_upper_starts_with(r.text, r.word), r.starts_with) << r.text << " " << r.word;
+    EXPECT_EQ(ascii_iequals(r.text, r.word), r.iequals) << r.text << " " << r.word;
+  }
+}
+
+TEST(Ascii, TrimRemovesOnlyBlanks) {
+  EXPECT_EQ(trim_blanks(" \t\r\n 12 34\n"), "12 34");
+  EXPECT_EQ(trim_blanks("\v12\f"), "\v12\f");
+  EXPECT_EQ(trim_blanks(" \n "), "");
+  EXPECT_EQ(trim_blanks("x"), "x");
+}
+
+TEST(Ascii, DecimalTextAtTheBoundsOfEachWidth) {
+  EXPECT_EQ(decimal(0), "0");
+  EXPECT_EQ(decimal(-7), "-7");
+  EXPECT_EQ(decimal(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(decimal(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
+  EXPECT_EQ(decimal(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+  EXPECT_EQ(decimal(std::numeric_limits<std::uint32_t>::max()), "4294967295");
+  std::string out = "n=";
+  append_decimal(out, std::size_t{42});
+  EXPECT_EQ(out, "n=42");
 }

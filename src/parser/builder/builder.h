@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -17,6 +18,14 @@
 namespace tovrel::builder {
 
 using parser::Node;
+
+// What a builder step that fills its value in place returns: nothing when it
+// succeeded, else the error that ends the build. Each level fills the place
+// its result will occupy (a clause in its list, an operand in its box), so
+// that the large query and clause records are not moved level by level on
+// their way up; only the public build_ functions wrap the value in a Result
+// (built<T> below). `if (auto f = step(...)) return f;` passes a failure up.
+using Failure = std::optional<CypherError>;
 
 // A label, relationship type or property key node as a name: its text and
 // the bytes it covers.
@@ -66,8 +75,8 @@ Result<CallClause> build_call_clause(Node node);
 Result<ast::UpdatingClause> build_updating_clause(Node node);
 // The same two, filling a clause in its final place; a failure is returned
 // and leaves `out` unspecified.
-std::optional<CypherError> fill_reading_clause(Node node, ast::ReadingClause& out);
-std::optional<CypherError> fill_updating_clause(Node node, ast::UpdatingClause& out);
+Failure fill_reading_clause(Node node, ast::ReadingClause& out);
+Failure fill_updating_clause(Node node, ast::UpdatingClause& out);
 // `set_clause` -> its items (SET and each MERGE action).
 Result<ast::List<ast::SetItem>> build_set_clause(Node node);
 // `merge_clause` -> the MERGE clause.
@@ -83,7 +92,7 @@ Result<ast::PropertyExpr> build_property_expression(Node node);
 Result<ast::Pattern> build_pattern(Node node);
 // The same, filling `out` in its final place; a failure is
 // returned and leaves `out` unspecified.
-std::optional<CypherError> fill_pattern(Node node, ast::Pattern& out);
+Failure fill_pattern(Node node, ast::Pattern& out);
 // `pattern_part` -> PatternPart.
 Result<ast::PatternPart> build_pattern_part(Node node);
 // `pattern_element` -> PatternElement.
@@ -101,7 +110,7 @@ Result<ast::MapOrParam> build_properties(Node node);
 Result<ast::Expr> build_expression(Node node);
 // The same, filling `out` in its final place; a failure is returned and
 // leaves `out` unspecified.
-std::optional<CypherError> fill_expression(Node node, ast::Expr& out);
+Failure fill_expression(Node node, ast::Expr& out);
 // `comparison_expr` -> Expr.
 Result<ast::Expr> build_comparison_expr(Node node);
 // `add_sub_expr` -> Expr.
@@ -163,6 +172,17 @@ bool begins_with_keyword(Node node, std::string_view word) noexcept;
 
 // A parse error whose message is `prefix` followed by the rule's name.
 CypherError rule_error(std::string_view prefix, parser::Rule rule);
+
+// A parse error with the message `message`.
+inline CypherError fail(const char* message) { return CypherError::parse(message); }
+
+// The value that `fill` (a Failure step) builds in place, as a Result.
+template <class T, class Fill>
+Result<T> built(Node node, Fill fill) {
+  T value{};
+  if (auto f = fill(node, value)) return std::move(*f);
+  return value;
+}
 
 }  // namespace tovrel::builder
 

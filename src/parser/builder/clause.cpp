@@ -11,8 +11,6 @@ using parser::Rule;
 
 namespace {
 
-CypherError fail(const char* message) { return CypherError::parse(message); }
-
 ast::Text text_of(Node n) { return n.text(); }
 
 // The `label_name` children of a `node_labels` node.
@@ -33,8 +31,6 @@ std::pair<Node, Node> first_two(Node node) {
   ++it;
   return {first, it == children.end() ? Node() : *it};
 }
-
-using Failure = std::optional<CypherError>;
 
 Failure build_match(Node node, ast::ReadingClause& out) {
   // A clause made for filling already holds an empty MATCH; anything else is
@@ -115,7 +111,7 @@ Result<ast::UpdatingClause> build_foreach(Node node) {
 
 }  // namespace
 
-std::optional<CypherError> fill_reading_clause(Node node, ast::ReadingClause& out) {
+Failure fill_reading_clause(Node node, ast::ReadingClause& out) {
   const Node clause = node.first_child();
   if (!clause.valid()) return fail("Empty reading_clause");
   switch (clause.rule()) {
@@ -147,7 +143,7 @@ Result<ast::ReadingClause> build_reading_clause(Node node) {
   return Result<ast::ReadingClause>(std::move(out));
 }
 
-std::optional<CypherError> fill_updating_clause(Node node, ast::UpdatingClause& out) {
+Failure fill_updating_clause(Node node, ast::UpdatingClause& out) {
   auto r = build_updating_clause(node);
   if (!r.ok()) return std::move(r).error();
   out = std::move(r).value();

@@ -23,12 +23,8 @@ namespace detail {
 
 namespace {
 
-CypherError fail(const char* message) { return CypherError::parse(message); }
-
 // Stands for "no keyword to leave out" in the folds of the arithmetic levels.
 constexpr Rule kNoRule = static_cast<Rule>(0xFF);
-
-using Failure = std::optional<CypherError>;
 
 // The character of the operator written between two operand nodes.
 char operator_between(Node left, Node right) {
@@ -336,21 +332,10 @@ Failure expression_into(Node node, Expr& out) {
   }
 }
 
-namespace {
-
-// The value built by `fill` as a Result.
-Result<Expr> built(Node node, Failure (*fill)(Node, Expr&)) {
-  Expr e;
-  if (auto f = fill(node, e)) return std::move(*f);
-  return e;
-}
-
-}  // namespace
-
-Result<Expr> expression_unchecked(Node node) { return built(node, expression_into); }
-Result<Expr> comparison_unchecked(Node node) { return built(node, comparison_into); }
-Result<Expr> add_sub_unchecked(Node node) { return built(node, add_sub_into); }
-Result<Expr> postfix_unchecked(Node node) { return built(node, postfix_into); }
+Result<Expr> expression_unchecked(Node node) { return built<Expr>(node, expression_into); }
+Result<Expr> comparison_unchecked(Node node) { return built<Expr>(node, comparison_into); }
+Result<Expr> add_sub_unchecked(Node node) { return built<Expr>(node, add_sub_into); }
+Result<Expr> postfix_unchecked(Node node) { return built<Expr>(node, postfix_into); }
 
 }  // namespace detail
 

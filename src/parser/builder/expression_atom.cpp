@@ -8,6 +8,7 @@
 
 #include "builder.h"
 #include "expression_support.h"
+#include "text/ascii.h"
 
 namespace tovrel::builder {
 
@@ -18,10 +19,6 @@ using parser::Rule;
 namespace detail {
 
 namespace {
-
-using Failure = std::optional<CypherError>;
-
-CypherError fail(const char* message) { return CypherError::parse(message); }
 
 // The text of the node up to its end, for keyword tests that must not read
 // past it.
@@ -73,8 +70,7 @@ Result<Expr> build_reduce_expression(Node node) {
 
 Result<Expr> build_shortest_path_expr(Node node) {
   const std::string_view t = node.text();
-  const bool all = t.size() >= 3 && (t[0] | 0x20) == 'a' && (t[1] | 0x20) == 'l' &&
-                   (t[2] | 0x20) == 'l';
+  const bool all = text::ascii_upper_starts_with(t, "ALL");
   auto it = node.children().begin();
   if (it == node.children().end()) return fail("shortestPath missing start node");
   TOVREL_TRY(start, build_node_pattern(*it));
@@ -225,11 +221,11 @@ std::string_view strip_dollars(std::string_view t) {
 
 }  // namespace
 
-std::optional<CypherError> atom_into(Node node, Expr& out) {
+Failure atom_into(Node node, Expr& out) {
   Node child = node.first_child();
   if (!child.valid()) return fail("Empty atom");
   // Moves a built operand into `out`, or passes its error on.
-  auto take = [&out](Result<Expr>&& r) -> std::optional<CypherError> {
+  auto take = [&out](Result<Expr>&& r) -> Failure {
     if (!r.ok()) return std::move(r).error();
     out = std::move(r).value();
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grammar/lexicon.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 
 namespace tovrel::builder::detail {
@@ -18,32 +19,20 @@ using parser::RuleNode;
 
 namespace {
 
-char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool is_ascii(std::string_view s) noexcept {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-bool ascii_upper_equal(std::string_view text, std::string_view word) noexcept {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (ascii_upper(text[i]) != word[i]) return false;
-  return true;
-}
+using text::ascii_upper_equals;
+using text::is_ascii;
 
 }  // namespace
 
 bool upper_equals(std::string_view text, std::string_view word) {
-  if (is_ascii(text)) return ascii_upper_equal(text, word);
+  if (is_ascii(text)) return ascii_upper_equals(text, word);
   return text::to_upper(text) == word;
 }
 
 bool upper_starts_with(std::string_view text, std::string_view word) {
   // ASCII maps to ASCII one for one, so an ASCII head decides by itself.
   std::string_view head = text.substr(0, word.size());
-  if (is_ascii(head)) return head.size() == word.size() && ascii_upper_equal(head, word);
+  if (is_ascii(head)) return head.size() == word.size() && ascii_upper_equals(head, word);
   return std::string_view(text::to_upper(text)).substr(0, word.size()) == word;
 }
 
@@ -51,7 +40,7 @@ bool upper_contains(std::string_view text, std::string_view word) {
   if (is_ascii(text)) {
     if (text.size() < word.size()) return false;
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-      if (ascii_upper_equal(text.substr(i, word.size()), word)) return true;
+      if (ascii_upper_equals(text.substr(i, word.size()), word)) return true;
     return false;
   }
   return text::to_upper(text).find(word) != std::string::npos;

@@ -3,14 +3,13 @@
 
 #include "builder.h"
 #include "text/skip.h"
+#include "text/ascii.h"
 
 namespace tovrel::builder {
 
 namespace {
 
-constexpr char ascii_upper(char c) noexcept {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using text::ascii_upper;
 
 }  // namespace
 
@@ -34,8 +33,7 @@ bool whole_keyword_at(std::string_view text, std::size_t pos, std::string_view w
   const std::size_t end = skip_blank(text, pos) + word.size();
   if (end >= text.size()) return true;
   const char c = text[end];
-  const bool word_byte = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  return !word_byte;
+  return !text::is_word_byte(c);
 }
 
 bool keyword_follows(Node node, std::uint32_t from, std::string_view word) noexcept {

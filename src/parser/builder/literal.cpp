@@ -15,7 +15,7 @@ using parser::Rule;
 
 namespace detail {
 
-std::optional<CypherError> literal_into(Node node, Expr& out) {
+Failure literal_into(Node node, Expr& out) {
   Node child = node.first_child();
   if (!child.valid()) return CypherError::parse("Empty literal");
   const std::string_view t = child.text();

@@ -6,10 +6,13 @@
 #include <system_error>
 
 #include "expression_support.h"
+#include "text/ascii.h"
 
 namespace tovrel::builder::detail {
 
 namespace {
+
+using text::is_digit;
 
 // The whole text as an unsigned number in `base`; nothing when the text is
 // empty, holds anything else or does not fit.
@@ -20,8 +23,6 @@ std::optional<std::uint64_t> read_unsigned(std::string_view text, int base) noex
   if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
   return v;
 }
-
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

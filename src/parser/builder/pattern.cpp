@@ -8,14 +8,13 @@
 #include "builder.h"
 #include "expression_support.h"
 #include "text/skip.h"
+#include "text/ascii.h"
 
 namespace tovrel::builder {
 
 using parser::Rule;
 
 namespace {
-
-CypherError fail(const char* message) { return CypherError::parse(message); }
 
 // The bounds of a variable-length relationship, read from the range's text:
 // "*" alone is unbounded both ways, "*n" is exactly n, "*a..b" with either
@@ -29,9 +28,7 @@ ast::HopRange read_range(std::string_view text) {
   const auto bound = [&] {
     i = text::skip_blanks_and_comments(text, i);
     const std::size_t b = i;
-    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'z') ||
-                               (text[i] >= 'A' && text[i] <= 'Z')))
-      ++i;
+    while (i < text.size() && (text::is_digit(text[i]) || text::is_alpha(text[i]))) ++i;
     const std::string_view digits = text.substr(b, i - b);
     i = text::skip_blanks_and_comments(text, i);
     return digits;
@@ -56,8 +53,6 @@ void names_into(Node names, Rule name_rule, ast::List<ast::Name>& out) {
   for (Node n : names.children())
     if (n.rule() == name_rule) out.push_back(name_of(n));
 }
-
-using Failure = std::optional<CypherError>;
 
 // The builders below fill the value in its final place; a failure is returned
 // and leaves the value unspecified.
@@ -166,14 +161,6 @@ Failure pattern_part_into(Node node, ast::PatternPart& out) {
   }
   if (!has_element) return fail("Pattern part missing element");
   return std::nullopt;
-}
-
-// The value built by `fill` as a Result.
-template <class T>
-Result<T> built(Node node, Failure (*fill)(Node, T&)) {
-  T value;
-  if (auto f = fill(node, value)) return std::move(*f);
-  return value;
 }
 
 }  // namespace

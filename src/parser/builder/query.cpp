@@ -8,16 +8,13 @@
 #include <utility>
 
 #include "builder.h"
+#include "text/ascii.h"
 
 namespace tovrel::builder {
 
 using parser::Rule;
 
 namespace {
-
-using Failure = std::optional<CypherError>;
-
-CypherError fail(const char* message) { return CypherError::parse(message); }
 
 // Evaluates `expr` (a Result) and moves its value into `target`, or returns
 // its error as a Failure.
@@ -37,14 +34,6 @@ CypherError fail(const char* message) { return CypherError::parse(message); }
   do {                              \
     if (auto f_ = (failure)) return std::move(*f_); \
   } while (0)
-
-// The text between leading and trailing ASCII whitespace.
-std::string_view trimmed(std::string_view s) noexcept {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 Failure sort_item_into(Node node, ast::SortItem& out) {
   const Node key = node.first_child();
@@ -82,7 +71,7 @@ Failure return_body_into(Node node, bool& all, ast::List<ast::ReturnItem>& items
     switch (c.rule()) {
       case Rule::return_items:
         items.clear();
-        all = trimmed(c.text()) == "*";
+        all = text::trim_blanks(c.text()) == "*";
         if (!all) TOVREL_CHECK(return_items_into(c, items));
         break;
       case Rule::order_clause: {
@@ -241,13 +230,6 @@ Failure regular_query_into(Node node, ast::RegularQuery& out) {
     TOVREL_CHECK(single_query_into(branch, added.query));
   }
   return std::nullopt;
-}
-
-template <class T, class F>
-Result<T> built(Node node, F into) {
-  T out{};
-  if (auto f = into(node, out)) return std::move(*f);
-  return Result<T>(std::move(out));
 }
 
 }  // namespace

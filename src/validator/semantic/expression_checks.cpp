@@ -5,11 +5,11 @@
 // the longest chains (postfix lookups, the right operand, unary operators)
 // are followed in a loop rather than by recursion.
 
-#include <charconv>
 
 #include "functions.h"
 #include "name_set.h"
 #include "semantic_validator.h"
+#include "text/ascii.h"
 
 namespace tovrel::validator {
 
@@ -18,11 +18,7 @@ using ast::ExprKind;
 
 namespace {
 
-std::string decimal(std::size_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
+using text::decimal;
 
 std::string expected_arity(const KnownFunction& f) {
   if (!f.max_args) return "at least " + decimal(f.min_args);

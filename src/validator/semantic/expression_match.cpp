@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "quoted_name.h"
+#include "text/ascii.h"
 
 namespace tovrel::validator {
 
@@ -18,16 +19,12 @@ using ast::ExprKind;
 
 namespace {
 
-constexpr char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::ascii_lower;
 
 bool same_name(std::string_view a, std::string_view b) { return bare_name(a) == bare_name(b); }
 
 bool same_function_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
+  return text::ascii_iequals(a, b);
 }
 
 bool same_optional(const std::optional<Box<Expr>>& a, const std::optional<Box<Expr>>& b) {
@@ -54,7 +51,7 @@ struct Hasher {
   void add_text(std::string_view s) { add(std::hash<std::string_view>{}(s)); }
   void add_folded(std::string_view s) {
     std::uint64_t f = 0xCBF29CE484222325ULL;
-    for (char c : s) f = (f ^ static_cast<unsigned char>(fold(c))) * 0x100000001B3ULL;
+    for (char c : s) f = (f ^ static_cast<unsigned char>(ascii_lower(c))) * 0x100000001B3ULL;
     add(f);
   }
   void add_optional(const std::optional<Box<Expr>>& e) {

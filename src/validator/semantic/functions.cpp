@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "bytes.h"
 
@@ -202,11 +203,10 @@ const KnownFunction* find_function(std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
       const char c = name[i];
       seen |= static_cast<unsigned char>(c);
-      buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      buf[i] = text::ascii_lower(c);
     }
     if (!(seen & 0x80)) return find_lower(std::string_view(buf, name.size()));
-  } else if (std::all_of(name.begin(), name.end(),
-                         [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  } else if (text::is_ascii(name)) {
     return nullptr;  // an ASCII name longer than every known one
   }
   std::string lower = text::to_lower(name);
