@@ -498,42 +498,36 @@ bool JsonReader::enter() noexcept {
   return true;
 }
 
-int JsonReader::next_element(bool& first) {
+int JsonReader::next_item(bool& first, char close, std::string_view separator_error,
+                          std::string_view eof_error) {
   int c = parse_whitespace();
-  if (c == ']') return 0;
+  if (c == close) return kClosed;
   if (c == ',' && !first) {
     eat();
     c = parse_whitespace();
   } else if (c >= 0) {
-    if (!first) return peek_error("expected `,` or `]`"), -1;
+    if (!first) return peek_error(separator_error), kFailed;
     first = false;
   } else {
-    return peek_error("EOF while parsing a list"), -1;
+    return peek_error(eof_error), kFailed;
   }
-  if (c == ']') return peek_error("trailing comma"), -1;
-  if (c < 0) return peek_error("EOF while parsing a value"), -1;
-  return 1;
+  if (c == close) return peek_error("trailing comma"), kFailed;
+  if (c < 0) return peek_error("EOF while parsing a value"), kFailed;
+  return c;
+}
+
+int JsonReader::next_element(bool& first) {
+  const int c = next_item(first, ']', "expected `,` or `]`", "EOF while parsing a list");
+  return c == kClosed ? 0 : c == kFailed ? -1 : 1;
 }
 
 int JsonReader::next_key(bool& first) {
-  int c = parse_whitespace();
-  if (c == '}') return 0;
-  if (c == ',' && !first) {
-    eat();
-    c = parse_whitespace();
-  } else if (c >= 0) {
-    if (!first) return peek_error("expected `,` or `}`"), -1;
-    first = false;
-  } else {
-    return peek_error("EOF while parsing an object"), -1;
-  }
-  if (c == '"') {
-    eat();
-    return 1;
-  }
-  if (c == '}') return peek_error("trailing comma"), -1;
-  if (c < 0) return peek_error("EOF while parsing a value"), -1;
-  return peek_error("key must be a string"), -1;
+  const int c = next_item(first, '}', "expected `,` or `}`", "EOF while parsing an object");
+  if (c == kClosed) return 0;
+  if (c == kFailed) return -1;
+  if (c != '"') return peek_error("key must be a string"), -1;
+  eat();
+  return 1;
 }
 
 bool JsonReader::parse_colon() {
