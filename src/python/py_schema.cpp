@@ -44,15 +44,24 @@ Ref dict_get(PyObject* d, PyObject* key) {
 // strong references instead of borrowing from the dict.
 Ref snapshot(PyObject* dict) { return Ref::steal(PyDict_Items(dict)); }
 
-bool fill_nodes(PyObject* dict, Schema& out) {
+// Calls `each(key, name, value)` for every entry of a snapshot of `dict`,
+// `name` being the key's text; false (with the error set) when a key is not
+// a str or `each` fails.
+template <class Each>
+bool for_each_entry(PyObject* dict, Each each) {
   Ref items = snapshot(dict);
   if (!items) return false;
   for (Py_ssize_t i = 0, n = PyList_GET_SIZE(items.get()); i < n; ++i) {
     PyObject* entry = PyList_GET_ITEM(items.get(), i);
     PyObject* key = PyTuple_GET_ITEM(entry, 0);
-    PyObject* value = PyTuple_GET_ITEM(entry, 1);
-    std::string_view label;
-    if (!str_text(key, label)) return false;
+    std::string_view name;
+    if (!str_text(key, name) || !each(key, name, PyTuple_GET_ITEM(entry, 1))) return false;
+  }
+  return true;
+}
+
+bool fill_nodes(PyObject* dict, Schema& out) {
+  return for_each_entry(dict, [&](PyObject* key, std::string_view label, PyObject* value) {
     TextList props;
     if (PyUnicode_Check(value) || !sequence_to_texts(value, props)) {
       if (!drop_replaceable_error()) return false;
@@ -61,19 +70,12 @@ bool fill_nodes(PyObject* dict, Schema& out) {
     }
     PropertySet set(props.items.begin(), props.items.end());
     out.nodes.insert_or_assign(std::string(label), std::move(set));
-  }
-  return true;
+    return true;
+  });
 }
 
 bool fill_relationships(PyObject* dict, Schema& out) {
-  Ref items = snapshot(dict);
-  if (!items) return false;
-  for (Py_ssize_t i = 0, n = PyList_GET_SIZE(items.get()); i < n; ++i) {
-    PyObject* entry = PyList_GET_ITEM(items.get(), i);
-    PyObject* key = PyTuple_GET_ITEM(entry, 0);
-    PyObject* value = PyTuple_GET_ITEM(entry, 1);
-    std::string_view type;
-    if (!str_text(key, type)) return false;
+  return for_each_entry(dict, [&](PyObject* key, std::string_view type, PyObject* value) {
     RelationshipDef def;
     TextList props;
     bool ok = PyTuple_Check(value) && PyTuple_GET_SIZE(value) == 3 &&
@@ -91,8 +93,8 @@ bool fill_relationships(PyObject* dict, Schema& out) {
     }
     def.properties = PropertySet(props.items.begin(), props.items.end());
     out.relationships.insert_or_assign(std::string(type), std::move(def));
-  }
-  return true;
+    return true;
+  });
 }
 
 PyObject* schema_new(PyTypeObject* type, Args& args) {
