@@ -33,6 +33,9 @@ inline ast::Name name_of(Node n) {
   return ast::Name{ast::Text(n.text()), SourceRange{n.start(), n.end()}};
 }
 
+// The builders, by file: one declaration for each rule that becomes a tree
+// node (the list is alike by design, a rule and its node a line).
+
 // ------------------------------------------------------- queries (query.cpp)
 
 // `cypher` -> CypherQuery.

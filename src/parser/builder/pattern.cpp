@@ -186,6 +186,9 @@ std::optional<CypherError> fill_pattern(Node node, ast::Pattern& out) {
   return std::nullopt;
 }
 
+// The public builders: each wraps its filling step with built<T> (alike by
+// design, one a rule).
+
 Result<ast::Pattern> build_pattern(Node node) { return built<ast::Pattern>(node, fill_pattern); }
 
 Result<ast::PatternPart> build_pattern_part(Node node) {

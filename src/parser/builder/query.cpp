@@ -16,20 +16,7 @@ using parser::Rule;
 
 namespace {
 
-// Evaluates `expr` (a Result) and moves its value into `target`, or returns
-// its error as a Failure.
-#define TOVREL_FILL(target, expr)                                        \
-  do {                                                                   \
-    auto tovrel_result_ = (expr);                                        \
-    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();  \
-    (target) = std::move(tovrel_result_).value();                        \
-  } while (0)
-#define TOVREL_FILL_BACK(list, expr)                                     \
-  do {                                                                   \
-    auto tovrel_result_ = (expr);                                        \
-    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();  \
-    (list).push_back(std::move(tovrel_result_).value());                 \
-  } while (0)
+// Returns the failure of a filling step, if it failed.
 #define TOVREL_CHECK(failure)       \
   do {                              \
     if (auto f_ = (failure)) return std::move(*f_); \
@@ -160,7 +147,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
           TOVREL_CHECK(fill_reading_clause(c, q.reading_clauses.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
         case Rule::updating_clause:
-          TOVREL_FILL_BACK(q.updating_clauses, build_updating_clause(c));
+          TOVREL_APPEND(q.updating_clauses, build_updating_clause(c));
           break;
         case Rule::return_clause:
           TOVREL_CHECK(return_clause_into(c, q.return_clause.emplace()));
@@ -183,7 +170,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
           TOVREL_CHECK(fill_reading_clause(c, reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
         case Rule::updating_clause:
-          TOVREL_FILL_BACK(updating, build_updating_clause(c));
+          TOVREL_APPEND(updating, build_updating_clause(c));
           break;
         case Rule::with_clause: {
           ast::MultiPartQuery::Part& part = q.parts.emplace_back();
@@ -266,6 +253,9 @@ Result<ast::CypherQuery> build_query(Node node) {
   return out;
 }
 
+// The public builders: each wraps its filling step with built<T> (alike by
+// design, one a rule).
+
 Result<ast::RegularQuery> build_regular_query(Node node) {
   return built<ast::RegularQuery>(node, regular_query_into);
 }
@@ -291,10 +281,6 @@ Result<ReturnBody> build_return_body(Node node) {
   return out;
 }
 
-Result<ast::SortItem> build_sort_item(Node node) {
-  ast::SortItem item;
-  if (auto f = sort_item_into(node, item)) return std::move(*f);
-  return item;
-}
+Result<ast::SortItem> build_sort_item(Node node) { return built<ast::SortItem>(node, sort_item_into); }
 
 }  // namespace tovrel::builder
