@@ -60,73 +60,70 @@ bool read_string(JsonReader& r, std::string& out) {
   return r.parse_string(out);
 }
 
-bool read_property_set(JsonReader& r, PropertySet& out) {
+// An array ('[') or an object ('{') described as `expected` in a type error:
+// entered, its items read by `items` (false at the first failure), then
+// closed, keeping the first error.
+template <class Items>
+bool read_enclosed(JsonReader& r, char open, const char* expected, Items items) {
   int c = r.parse_whitespace();
   if (c < 0) return r.peek_error("EOF while parsing a value");
-  if (c != '[') return r.invalid_type("a sequence");
+  if (c != open) return r.invalid_type(expected);
   if (!r.enter()) return false;
-  bool ok = true, first = true;
-  std::string name;
-  while (true) {
-    int step = r.next_element(first);
-    if (step < 0) { ok = false; break; }
-    if (step == 0) break;
-    name.clear();
-    if (!read_string(r, name)) { ok = false; break; }
-    out.insert(name);
-  }
+  bool ok = items();
   r.leave();
-  ok = r.end_seq(ok);
+  ok = open == '[' ? r.end_seq(ok) : r.end_map(ok);
   r.fix_position();
   return ok;
 }
 
-bool read_relationship(JsonReader& r, RelationshipDef& out) {
-  int c = r.parse_whitespace();
-  if (c < 0) return r.peek_error("EOF while parsing a value");
-  if (c != '[') return r.invalid_type("a tuple of size 3");
-  if (!r.enter()) return false;
-  bool ok = true, first = true;
-  for (int k = 0; k < 3 && ok; ++k) {
-    int step = r.next_element(first);
-    if (step < 0) { ok = false; break; }
-    if (step == 0) {
-      ok = r.shape_error("invalid length " + std::to_string(k) + ", expected a tuple of size 3");
-      break;
+bool read_property_set(JsonReader& r, PropertySet& out) {
+  return read_enclosed(r, '[', "a sequence", [&] {
+    bool first = true;
+    std::string name;
+    while (true) {
+      int step = r.next_element(first);
+      if (step < 0) return false;
+      if (step == 0) return true;
+      name.clear();
+      if (!read_string(r, name)) return false;
+      out.insert(name);
     }
-    ok = k == 0 ? read_string(r, out.source)
-       : k == 1 ? read_string(r, out.target)
-                : read_property_set(r, out.properties);
-  }
-  r.leave();
-  ok = r.end_seq(ok);
-  r.fix_position();
-  return ok;
+  });
+}
+
+bool read_relationship(JsonReader& r, RelationshipDef& out) {
+  return read_enclosed(r, '[', "a tuple of size 3", [&] {
+    bool first = true;
+    for (int k = 0; k < 3; ++k) {
+      int step = r.next_element(first);
+      if (step < 0) return false;
+      if (step == 0) return r.shape_error("invalid length " + std::to_string(k) + ", expected a tuple of size 3");
+      const bool ok = k == 0   ? read_string(r, out.source)
+                      : k == 1 ? read_string(r, out.target)
+                               : read_property_set(r, out.properties);
+      if (!ok) return false;
+    }
+    return true;
+  });
 }
 
 // An object of name -> value; a name given twice keeps the later value.
 template <class Map, class ReadValue>
 bool read_map(JsonReader& r, Map& out, ReadValue read_value) {
-  int c = r.parse_whitespace();
-  if (c < 0) return r.peek_error("EOF while parsing a value");
-  if (c != '{') return r.invalid_type("a map");
-  if (!r.enter()) return false;
-  bool ok = true, first = true;
-  std::string key;
-  while (true) {
-    int step = r.next_key(first);
-    if (step < 0) { ok = false; break; }
-    if (step == 0) break;
-    key.clear();
-    if (!r.parse_string(key) || !r.parse_colon()) { ok = false; break; }
-    typename Map::mapped_type value{};
-    if (!read_value(r, value)) { ok = false; break; }
-    out.insert_or_assign(key, std::move(value));
-  }
-  r.leave();
-  ok = r.end_map(ok);
-  r.fix_position();
-  return ok;
+  return read_enclosed(r, '{', "a map", [&] {
+    bool first = true;
+    std::string key;
+    while (true) {
+      int step = r.next_key(first);
+      if (step < 0) return false;
+      if (step == 0) return true;
+      key.clear();
+      if (!r.parse_string(key) || !r.parse_colon()) return false;
+      typename Map::mapped_type value{};
+      if (!read_value(r, value)) return false;
+      out.insert_or_assign(key, std::move(value));
+    }
+  });
 }
 
 bool read_nodes(JsonReader& r, Schema& out) { return read_map(r, out.nodes, read_property_set); }

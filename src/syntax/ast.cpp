@@ -95,32 +95,25 @@ std::string_view expr_kind_name(ExprKind kind) noexcept {
   return i < kExprKindCount ? kExprKindNames[i] : std::string_view("?");
 }
 
-const Expr::BinaryOperands* Expr::as_binary() const noexcept {
+namespace {
+
+// The part `Part` of the alternative `node` holds, when that alternative is
+// built on it; else null.
+template <class Part>
+const Part* part_of(const Expr::Node& node) noexcept {
   return std::visit(
-      [](const auto& n) -> const BinaryOperands* {
-        if constexpr (kIsBinary<std::decay_t<decltype(n)>>) return &n;
+      [](const auto& n) -> const Part* {
+        if constexpr (std::is_base_of_v<Part, std::decay_t<decltype(n)>>) return &n;
         else return nullptr;
       },
       node);
 }
 
-const Expr::UnaryOperand* Expr::as_unary() const noexcept {
-  return std::visit(
-      [](const auto& n) -> const UnaryOperand* {
-        if constexpr (kIsUnary<std::decay_t<decltype(n)>>) return &n;
-        else return nullptr;
-      },
-      node);
-}
+}  // namespace
 
-const Expr::QuantifierParts* Expr::as_quantifier() const noexcept {
-  return std::visit(
-      [](const auto& n) -> const QuantifierParts* {
-        if constexpr (std::is_base_of_v<QuantifierParts, std::decay_t<decltype(n)>>) return &n;
-        else return nullptr;
-      },
-      node);
-}
+const Expr::BinaryOperands* Expr::as_binary() const noexcept { return part_of<BinaryOperands>(node); }
+const Expr::UnaryOperand* Expr::as_unary() const noexcept { return part_of<UnaryOperand>(node); }
+const Expr::QuantifierParts* Expr::as_quantifier() const noexcept { return part_of<QuantifierParts>(node); }
 
 Expr Expr::binary(ExprKind k, Expr left, Expr right) {
   return make_operator(k, &left, &right, std::make_index_sequence<kExprKindCount>{});

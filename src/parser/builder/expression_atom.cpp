@@ -272,11 +272,7 @@ Failure atom_into(Node node, Expr& out) {
   }
 }
 
-Result<Expr> atom_unchecked(Node node) {
-  Expr e;
-  if (auto f = atom_into(node, e)) return std::move(*f);
-  return e;
-}
+Result<Expr> atom_unchecked(Node node) { return built<Expr>(node, atom_into); }
 
 Result<FilterExpression> filter_expression_unchecked(Node node) { return filter_unchecked(node); }
 

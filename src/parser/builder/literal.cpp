@@ -56,11 +56,7 @@ Failure literal_into(Node node, Expr& out) {
   }
 }
 
-Result<Expr> literal_unchecked(Node node) {
-  Expr e;
-  if (auto f = literal_into(node, e)) return std::move(*f);
-  return e;
-}
+Result<Expr> literal_unchecked(Node node) { return built<Expr>(node, literal_into); }
 
 Result<ast::ExprMap> map_literal_unchecked(Node node) {
   ast::List<ast::MapEntry> entries;
