@@ -553,6 +553,8 @@ bool JsonReader::end_seq(bool ok) {
   return peek_error(c >= 0 ? "trailing characters" : "EOF while parsing a list");
 }
 
+// Like end_seq, but a comma before the close is a trailing comma whatever
+// follows it (the messages the schema reader has always given).
 bool JsonReader::end_map(bool ok) {
   int c = parse_whitespace();
   if (c == '}') {

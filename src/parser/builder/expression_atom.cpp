@@ -239,6 +239,7 @@ Failure atom_into(Node node, Expr& out) {
     case Rule::count_star:
       out.node.emplace<Expr::CountStar>();
       return std::nullopt;
+    // One case a rule: each operand form has its builder.
     case Rule::function_invocation:
       return function_call_into(child, out);
     case Rule::reduce_expression:

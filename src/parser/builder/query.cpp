@@ -158,6 +158,8 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     }
     return std::nullopt;
   }
+  // A multi-part body reads the same clause kinds as a single-part one, but
+  // cuts them into parts at each WITH, so the two loops stay apart.
   if (body.rule() == Rule::multi_part_query) {
     ast::MultiPartQuery& q = out.node.emplace<ast::SingleQuery::MultiPart>().query;
     // Clauses go straight into the part they belong to: the open part is the
