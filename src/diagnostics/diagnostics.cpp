@@ -12,7 +12,7 @@
 
 #include "text/ascii.h"
 #include "text/unicode.h"
-#include "validator/semantic/quoted_name.h"
+#include "syntax/quoted_name.h"
 
 namespace tovrel {
 
@@ -344,14 +344,14 @@ std::string property_suffix(std::string_view word, std::span<const std::string_v
 
 std::optional<Suggestion> label_suggestion(std::string_view word,
                                            std::span<const std::string_view> candidates) {
-  auto best = closest_match(validator::bare_name(word), candidates);
+  auto best = closest_match(ast::bare_name(word), candidates);
   if (!best) return std::nullopt;
   return make_label_suggestion(word, *best);
 }
 
 std::optional<Suggestion> property_suggestion(std::string_view word,
                                               std::span<const std::string_view> candidates) {
-  auto best = closest_match(validator::bare_name(word), candidates);
+  auto best = closest_match(ast::bare_name(word), candidates);
   if (!best) return std::nullopt;
   return make_property_suggestion(word, *best);
 }
@@ -368,7 +368,7 @@ NameFix::NameFix(char sigil, std::string_view best, Suggestion s) : suggestion(s
 
 // A quoted name is matched by the text between its backticks.
 NameFix label_fix(std::string_view word, SourceRange where, std::span<const std::string_view> candidates) {
-  auto best = closest_match(validator::bare_name(word), candidates);
+  auto best = closest_match(ast::bare_name(word), candidates);
   if (!best) return {};
   Suggestion s = make_label_suggestion(word, *best);
   s.range = where;
@@ -377,7 +377,7 @@ NameFix label_fix(std::string_view word, SourceRange where, std::span<const std:
 
 NameFix property_fix(std::string_view word, SourceRange where,
                      std::span<const std::string_view> candidates) {
-  auto best = closest_match(validator::bare_name(word), candidates);
+  auto best = closest_match(ast::bare_name(word), candidates);
   if (!best) return {};
   Suggestion s = make_property_suggestion(word, *best);
   s.range = where;

@@ -275,7 +275,7 @@ void SemanticValidator::check_alias_uniqueness(std::span<const ast::ReturnItem> 
     } else {
       continue;
     }
-    if (!seen.insert(bare_name(name))) {
+    if (!seen.insert(ast::bare_name(name))) {
       push_error(DiagnosticCode::DuplicateProjectionName,
                  format_message(DiagnosticCode::DuplicateProjectionName, {name}), std::nullopt);
     }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "quoted_name.h"
+#include "syntax/quoted_name.h"
 #include "text/ascii.h"
 
 namespace tovrel::validator {
@@ -21,7 +21,7 @@ namespace {
 
 using text::ascii_lower;
 
-bool same_name(std::string_view a, std::string_view b) { return bare_name(a) == bare_name(b); }
+bool same_name(std::string_view a, std::string_view b) { return ast::bare_name(a) == ast::bare_name(b); }
 
 bool same_function_name(std::string_view a, std::string_view b) {
   return text::ascii_iequals(a, b);
@@ -214,18 +214,18 @@ std::uint64_t expression_hash(const Expr& expression) {
         break;
       case ExprKind::Map:
         for (const ast::MapEntry& entry : e->as<Expr::Map>().entries) {
-          h.add_text(bare_name(entry.key.text));
+          h.add_text(ast::bare_name(entry.key.text));
           h.add(expression_hash(entry.value));
         }
         break;
       case ExprKind::Variable:
-        h.add_text(bare_name(e->as<Expr::Variable>().name));
+        h.add_text(ast::bare_name(e->as<Expr::Variable>().name));
         break;
       case ExprKind::Parameter:
         h.add_text(e->as<Expr::Parameter>().name);
         break;
       case ExprKind::Property:
-        h.add_text(bare_name(e->as<Expr::Property>().key.text));
+        h.add_text(ast::bare_name(e->as<Expr::Property>().key.text));
         next = e->as<Expr::Property>().object.get();
         break;
       case ExprKind::Subscript:
@@ -256,7 +256,7 @@ std::uint64_t expression_hash(const Expr& expression) {
       }
       case ExprKind::ListComprehension: {
         const auto& c = e->as<Expr::ListComprehension>();
-        h.add_text(bare_name(c.variable));
+        h.add_text(ast::bare_name(c.variable));
         h.add(expression_hash(*c.list));
         h.add_optional(c.predicate);
         h.add_optional(c.projection);
@@ -267,15 +267,15 @@ std::uint64_t expression_hash(const Expr& expression) {
       case ExprKind::NoneOf:
       case ExprKind::SingleOf: {
         const auto& q = *e->as_quantifier();
-        h.add_text(bare_name(q.variable));
+        h.add_text(ast::bare_name(q.variable));
         h.add(expression_hash(*q.list));
         h.add_optional(q.predicate);
         break;
       }
       case ExprKind::Reduce: {
         const auto& r = e->as<Expr::Reduce>();
-        h.add_text(bare_name(r.accumulator));
-        h.add_text(bare_name(r.variable));
+        h.add_text(ast::bare_name(r.accumulator));
+        h.add_text(ast::bare_name(r.variable));
         h.add(expression_hash(*r.init));
         h.add(expression_hash(*r.list));
         h.add(expression_hash(*r.expression));

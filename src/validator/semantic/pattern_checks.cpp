@@ -23,11 +23,11 @@ const ast::ExprMap* inline_map(const std::optional<MapOrParam>& properties) {
 // quoting backticks.
 template <class F>
 void for_each_variable(const ast::PatternPart& part, F&& f) {
-  if (part.variable) f(bare_name(*part.variable));
-  if (part.element.start.variable) f(bare_name(*part.element.start.variable));
+  if (part.variable) f(ast::bare_name(*part.variable));
+  if (part.element.start.variable) f(ast::bare_name(*part.element.start.variable));
   for (const auto& step : part.element.chain) {
-    if (step.relationship.variable) f(bare_name(*step.relationship.variable));
-    if (step.node.variable) f(bare_name(*step.node.variable));
+    if (step.relationship.variable) f(ast::bare_name(*step.relationship.variable));
+    if (step.node.variable) f(ast::bare_name(*step.node.variable));
   }
 }
 
@@ -41,7 +41,7 @@ NameList SemanticValidator::endpoint_labels(const ast::NodePattern& node) const 
   // A node written without labels has those its variable is bound to.
   NameList labels;
   if (!node.labels.empty()) {
-    for (const ast::Name& l : node.labels) labels.push_back(bare_name(l.text));
+    for (const ast::Name& l : node.labels) labels.push_back(ast::bare_name(l.text));
   } else if (node.variable) {
     if (const Scope::Entry* e = scope_.find(*node.variable)) labels = e->names;
   }
@@ -111,7 +111,7 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
     }
     // Which written end is the source follows the arrow. The type and the
     // labels are named as declared, without backticks.
-    const std::string_view declared = bare_name(type);
+    const std::string_view declared = ast::bare_name(type);
     switch (relationship.direction) {
       case ast::Direction::Outgoing:
         check_endpoint_label(before, def->source, "source", declared);

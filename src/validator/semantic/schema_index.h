@@ -13,7 +13,7 @@
 
 #include "schema/schema.h"
 #include "bytes.h"
-#include "quoted_name.h"
+#include "syntax/quoted_name.h"
 
 namespace tovrel::validator {
 
@@ -31,10 +31,10 @@ class SchemaIndex {
 
   // nullptr when not declared. Names are taken as a query writes them: a
   // quoted name is looked up without its backticks.
-  const Owner* node(std::string_view label) const { return owner(kLabels, bare_name(label)); }
-  const Owner* rel(std::string_view type) const { return owner(kTypes, bare_name(type)); }
+  const Owner* node(std::string_view label) const { return owner(kLabels, ast::bare_name(label)); }
+  const Owner* rel(std::string_view type) const { return owner(kTypes, ast::bare_name(type)); }
   bool has_property(const Owner& owner, std::string_view key) const {
-    return find(owner.space, bare_name(key)) != nullptr;
+    return find(owner.space, ast::bare_name(key)) != nullptr;
   }
 
   // Sorted by bytes, as the schema lists them.

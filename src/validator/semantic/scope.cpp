@@ -57,17 +57,17 @@ void Scope::raw_erase(std::size_t i) {
 }
 
 void Scope::bind_names(std::string_view var, std::span<const ast::Name> names) {
-  var = bare_name(var);
+  var = ast::bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) {
     NameList& added = raw_add(var).names;
-    for (const ast::Name& n : names) added.push_back(bare_name(n.text));
+    for (const ast::Name& n : names) added.push_back(ast::bare_name(n.text));
     return;
   }
   Entry& e = entries_[i];
   bool recorded = false;
   for (const ast::Name& written : names) {
-    const std::string_view n = bare_name(written.text);
+    const std::string_view n = ast::bare_name(written.text);
     if (std::find(e.names.begin(), e.names.end(), n) != e.names.end()) continue;
     if (!recorded) {
       record_changed(e);
@@ -78,7 +78,7 @@ void Scope::bind_names(std::string_view var, std::span<const ast::Name> names) {
 }
 
 void Scope::bind_plain(std::string_view var) {
-  var = bare_name(var);
+  var = ast::bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) {
     raw_add(var);
@@ -89,7 +89,7 @@ void Scope::bind_plain(std::string_view var) {
 }
 
 void Scope::bind_copy(std::string_view var, std::span<const std::string_view> names) {
-  var = bare_name(var);
+  var = ast::bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) {
     raw_add(var).names.assign(names.begin(), names.end());
@@ -100,14 +100,14 @@ void Scope::bind_copy(std::string_view var, std::span<const std::string_view> na
 }
 
 bool Scope::bind_local(std::string_view var) {
-  var = bare_name(var);
+  var = ast::bare_name(var);
   if (index_of(var) != npos) return false;
   raw_add(var);
   return true;
 }
 
 Scope::Shadowed Scope::shadow(std::string_view var) {
-  var = bare_name(var);
+  var = ast::bare_name(var);
   const std::size_t i = index_of(var);
   if (i == npos) {
     raw_add(var, false);
@@ -155,7 +155,7 @@ void Scope::remove_overlay(Scope& over) {
 }
 
 void Scope::erase(std::string_view var) {
-  var = bare_name(var);
+  var = ast::bare_name(var);
   std::size_t i = index_of(var);
   if (i == npos) return;
   if (recording()) {

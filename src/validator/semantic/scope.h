@@ -24,7 +24,7 @@
 
 #include "syntax/ast.h"
 #include "bytes.h"
-#include "quoted_name.h"
+#include "syntax/quoted_name.h"
 
 namespace tovrel::validator {
 
@@ -94,10 +94,10 @@ class Scope {
   };
 
   const Entry* find(std::string_view name) const {
-    std::size_t i = index_of(bare_name(name));
+    std::size_t i = index_of(ast::bare_name(name));
     return i == npos ? nullptr : &entries_[i];
   }
-  bool contains(std::string_view name) const { return index_of(bare_name(name)) != npos; }
+  bool contains(std::string_view name) const { return index_of(ast::bare_name(name)) != npos; }
 
   // Binds a node or relationship variable: a new variable gets the names as
   // written (duplicates kept); a known one gets each name it lacks appended.

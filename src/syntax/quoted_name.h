@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace tovrel::validator {
+namespace tovrel::ast {
 
 // `written` without the backticks that quote it. A quoted name cannot hold a
 // backtick, so a name that begins and ends with one is quoted exactly then.
@@ -17,4 +17,4 @@ constexpr std::string_view bare_name(std::string_view written) noexcept {
   return written;
 }
 
-}  // namespace tovrel::validator
+}  // namespace tovrel::ast
