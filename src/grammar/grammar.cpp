@@ -5,20 +5,14 @@
 
 #include "grammar_table.h"
 #include "lexicon.h"
+#include "text/ascii.h"
 #include "peg/matcher.h"
 
 namespace tovrel::parser {
 
 namespace {
 
-constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-constexpr bool same_upper(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
+constexpr bool same_upper(std::string_view a, std::string_view b) { return text::ascii_iequals(a, b); }
 
 constexpr std::string_view expression_of(Rule r) { return kRuleExpressions[static_cast<std::size_t>(r)]; }
 
@@ -77,9 +71,7 @@ constexpr bool operators_are_the_literals_of(Rule rule) {
 
 // True when `expr` invokes the rule named `name`.
 constexpr bool invokes(std::string_view expr, std::string_view name) {
-  const auto word_byte = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  };
+  const auto word_byte = text::is_word_byte;
   for (std::size_t at = expr.find(name); at != std::string_view::npos; at = expr.find(name, at + 1)) {
     const std::size_t end = at + name.size();
     if ((at == 0 || !word_byte(expr[at - 1])) && (end == expr.size() || !word_byte(expr[end]))) return true;

@@ -15,6 +15,7 @@
 #include "engine.h"
 #include "matcher.h"
 #include "program.h"
+#include "text/ascii.h"
 
 namespace tovrel::parser::peg {
 
@@ -58,7 +59,7 @@ class Compiled {
     const char* p = m.s_ + m.pos_;
     for (std::uint32_t k = 0; k < e.b; ++k) {
       char c = p[k];
-      if (e.op == Op::LitI && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+      if (e.op == Op::LitI) c = text::ascii_lower(c);
       if (c != lit[k]) return false;
     }
     m.pos_ += e.b;
@@ -422,7 +423,7 @@ class Compiled {
       const char* p = m.s_ + m.pos_;
       for (std::size_t k = 0; k < lit.size(); ++k) {
         char c = p[k];
-        if constexpr (e.op == Op::LitI) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+        if constexpr (e.op == Op::LitI) c = text::ascii_lower(c);
         if (c != lit[k]) return false;
       }
       m.pos_ += static_cast<std::uint32_t>(lit.size());

@@ -15,6 +15,7 @@
 
 #include "program.h"
 #include "text/skip.h"
+#include "text/ascii.h"
 
 namespace tovrel::parser::peg {
 
@@ -154,16 +155,13 @@ class Engine {
       if (w.b != len) continue;
       const char* lit = g.chars.data() + w.a;
       std::uint32_t i = 1;  // the first byte chose the bucket
-      while (i < len && lower_byte(s[from + i]) == lit[i]) ++i;
+      while (i < len && text::ascii_lower(s[from + i]) == lit[i]) ++i;
       if (i == len) {
         pos_ = end;
         return true;
       }
     }
     return false;
-  }
-  static constexpr char lower_byte(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
   }
   [[gnu::always_inline]] void skip() {
     if (pos_ < n_) {

@@ -16,9 +16,8 @@
 #include <type_traits>
 
 #include "rules.h"
-#include "text/skip.h"
-
 #include "text/ascii.h"
+#include "text/skip.h"
 
 namespace tovrel::parser::peg {
 
@@ -175,7 +174,6 @@ struct Program {
 namespace detail {
 
 using text::ascii_lower;
-constexpr unsigned ascii_lower_byte(unsigned b) { return b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b; }
 constexpr bool name_start(char c) { return text::is_alpha(c) || c == '_'; }
 constexpr bool name_char(char c) { return text::is_word_byte(c); }
 
@@ -428,7 +426,7 @@ constexpr bool analyse(Program& p, std::uint16_t id, const ByteSet& skip) {
     case Op::LitI: {
       char c = p.chars[e.a];
       info.first.add(static_cast<unsigned char>(c));
-      if (c >= 'a' && c <= 'z') info.first.add(static_cast<unsigned char>(c - 'a' + 'A'));
+      if (text::is_alpha(c)) info.first.add(static_cast<unsigned char>(text::ascii_upper(c)));
       break;
     }
     case Op::Class:
@@ -477,7 +475,6 @@ constexpr Program compile(std::span<const std::string_view> names, std::span<con
     changed = false;
     for (std::size_t r = p.rule_count; r-- > 0;) changed |= detail::analyse(p, p.rule_expr[r], skip);
   }
-  using detail::ascii_lower_byte;
   for (std::size_t id = 0; id < p.expr_count; ++id) {
     Expr& e = p.exprs[id];
     if (e.op != Op::Star && e.op != Op::Plus) continue;
@@ -527,7 +524,7 @@ constexpr Program compile(std::span<const std::string_view> names, std::span<con
       for (std::uint16_t c = 0; c < w.b && fits; ++c) {
         const char ch = p.chars[w.a + c];
         fits = cls.has(static_cast<unsigned char>(ch)) &&
-               (ch < 'a' || ch > 'z' || cls.has(static_cast<unsigned char>(ch - 'a' + 'A')));
+               (ch < 'a' || ch > 'z' || cls.has(static_cast<unsigned char>(text::ascii_upper(ch))));
       }
     }
     if (!fits) continue;
@@ -538,7 +535,7 @@ constexpr Program compile(std::span<const std::string_view> names, std::span<con
       for (std::uint16_t k = 0; k < list.b; ++k) {
         const std::uint16_t kid = p.kids[list.a + k];
         const std::string_view word = p.literal(p.exprs[kid]);
-        if (b == 256 || ascii_lower_byte(b) != static_cast<unsigned char>(word[0])) continue;
+        if (b == 256 || text::ascii_lower(static_cast<char>(b)) != word[0]) continue;
         bool shadowed = false;
         for (std::uint16_t j = 0; j < k && !shadowed; ++j) {
           const std::string_view before = p.literal(p.exprs[p.kids[list.a + j]]);

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "text/ascii.h"
 #include "text/escape.h"
 
 namespace tovrel::validator {
@@ -51,13 +52,6 @@ static_assert(std::is_same_v<decltype(std::get<kJsonOrder[0]>(kReaders)(
                                  std::declval<const ValidationDiagnostic&>())),
                              std::string_view>);
 
-void append_uint(std::string& out, std::uint32_t v) {
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  out.append(buf, end);
-}
-
 template <class V>
 bool present(const V&) {
   return true;
@@ -67,7 +61,7 @@ bool present(const std::optional<V>& v) {
   return v.has_value();
 }
 void append_value(std::string& out, std::string_view s) { text::append_json_string(out, s); }
-void append_value(std::string& out, std::uint32_t v) { append_uint(out, v); }
+void append_value(std::string& out, std::uint32_t v) { text::append_decimal(out, v); }
 template <class V>
 void append_value(std::string& out, const std::optional<V>& v) {
   append_value(out, *v);

@@ -354,7 +354,7 @@ Result<Expr> build_comparison_expr(Node node) { return checked(node, detail::com
 Result<Expr> build_add_sub_expr(Node node) { return checked(node, detail::add_sub_unchecked); }
 Result<Expr> build_postfix_expr(Node node) { return checked(node, detail::postfix_unchecked); }
 
-std::optional<CypherError> fill_expression(Node node, Expr& out) {
+Failure fill_expression(Node node, Expr& out) {
   // A subtree of no more nodes than the bound cannot exceed it: only larger
   // ones are walked.
   const std::uint32_t i = node.index();

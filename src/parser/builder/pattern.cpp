@@ -176,7 +176,7 @@ Result<ast::List<ast::PatternElement::Step>> build_chain(Node parent,
 
 }  // namespace detail
 
-std::optional<CypherError> fill_pattern(Node node, ast::Pattern& out) {
+Failure fill_pattern(Node node, ast::Pattern& out) {
   out.parts.clear();
   out.parts.reserve(node.child_count());
   for (Node child : node.children()) {
