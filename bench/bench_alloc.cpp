@@ -27,9 +27,9 @@
 
 #include "bench_common.h"
 #include "corpus_sets.h"
-#include "reading_path.h"
 #include "grammar/cypher_parser.h"
 #include "parser/parse.h"
+#include "reading_path.h"
 #include "schema/schema.h"
 #include "schema/schema_forms.h"
 #include "validator/tovrel.h"
@@ -39,14 +39,17 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TOVREL_BENCH_OWN_MALLOC 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
 #define TOVREL_BENCH_OWN_MALLOC 1
 #endif
 #endif
 
 #ifdef TOVREL_BENCH_OWN_MALLOC
 int main() {
-  std::fprintf(stderr, "bench_alloc counts through its own malloc, which a sanitizer build does not allow\n");
+  std::fprintf(
+      stderr,
+      "bench_alloc counts through its own malloc, which a sanitizer build does not allow\n");
   return 2;
 }
 #else
@@ -91,8 +94,12 @@ void free(void* p) noexcept {
   if (g_counting && p) g_live -= static_cast<long long>(malloc_usable_size(p));
   __libc_free(p);
 }
-void* memalign(std::size_t align, std::size_t n) noexcept { return count(__libc_memalign(align, n), n); }
-void* aligned_alloc(std::size_t align, std::size_t n) noexcept { return count(__libc_memalign(align, n), n); }
+void* memalign(std::size_t align, std::size_t n) noexcept {
+  return count(__libc_memalign(align, n), n);
+}
+void* aligned_alloc(std::size_t align, std::size_t n) noexcept {
+  return count(__libc_memalign(align, n), n);
+}
 int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
   void* p = count(__libc_memalign(align, n), n);
   if (!p) return ENOMEM;
@@ -126,7 +133,7 @@ Counts counted(F&& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::pair<std::string, std::string>> sets;
+  std::vector<std::pair<std::string, std::string> > sets;
   std::string schema_path;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view opt = argv[i];
@@ -134,7 +141,9 @@ int main(int argc, char** argv) {
     else if (opt == "--corpus" && !schema_path.empty()) sets.emplace_back(schema_path, argv[i + 1]);
   }
   if (sets.empty() || argc % 2 == 0) {
-    std::fprintf(stderr, "usage: bench_alloc --schema FILE --corpus FILE [--schema FILE --corpus FILE ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_alloc --schema FILE --corpus FILE [--schema FILE --corpus FILE ...]\n");
     return 2;
   }
   // The counter itself: a block asked for through new must be seen.
@@ -144,7 +153,8 @@ int main(int argc, char** argv) {
       asm volatile("" : : "r"(p.get()) : "memory");
     });
     if (c.blocks != 2 || c.bytes < 100) {
-      std::fprintf(stderr, "the allocation counter does not see operator new (%zu blocks)\n", c.blocks);
+      std::fprintf(stderr, "the allocation counter does not see operator new (%zu blocks)\n",
+                   c.blocks);
       return 1;
     }
     g_live = 0;
@@ -154,7 +164,8 @@ int main(int argc, char** argv) {
     const long long live = g_live;
     delete kept;
     if (live < static_cast<long long>(100 + sizeof(std::string))) {
-      std::fprintf(stderr, "the allocation counter misses blocks that are kept (%lld bytes)\n", live);
+      std::fprintf(stderr, "the allocation counter misses blocks that are kept (%lld bytes)\n",
+                   live);
       return 1;
     }
   }
@@ -198,9 +209,11 @@ int main(int argc, char** argv) {
     std::printf("%s.queries %zu\n", names[k], s.queries);
     if (!s.queries) continue;
     const double n = double(s.queries);
-    std::printf("%s.validate_allocs %.2f\n%s.validate_bytes %.0f\n%s.read_allocs %.2f\n%s.read_bytes %.0f\n", names[k],
-                double(s.validate.blocks) / n, names[k], double(s.validate.bytes) / n, names[k],
-                double(s.read.blocks) / n, names[k], double(s.read.bytes) / n);
+    std::printf(
+        "%s.validate_allocs %.2f\n%s.validate_bytes %.0f\n%s.read_allocs %.2f\n%s.read_bytes "
+        "%.0f\n",
+        names[k], double(s.validate.blocks) / n, names[k], double(s.validate.bytes) / n, names[k],
+        double(s.read.blocks) / n, names[k], double(s.read.bytes) / n);
     std::printf("%s.kept_bytes %.1f\n", names[k], double(s.kept) / n);
   }
   return 0;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "reading_path.h"
-#include "parser/builder/builder.h"
 #include "grammar/cypher_parser.h"
+#include "parser/builder/builder.h"
 #include "parser/parse.h"
+#include "reading_path.h"
 
 using namespace tovrel;
 using bench::Figures;
@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     g_sink = g_sink + (r.ok() ? 1 : 0);
   };
 
-  std::printf("corpus: %zu queries, %zu bytes (mean %.0f); %zu typical (100-400 bytes)\n", queries.size(),
-              total_bytes, double(total_bytes) / double(queries.size()), typical.size());
+  std::printf("corpus: %zu queries, %zu bytes (mean %.0f); %zu typical (100-400 bytes)\n",
+              queries.size(), total_bytes, double(total_bytes) / double(queries.size()),
+              typical.size());
   if (failed_builds) std::printf("WARNING: %zu parsed queries failed to build\n", failed_builds);
   struct Set {
     const char* name;
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
     // Building alone, from trees parsed beforehand (in the order `measure`
     // walks the queries).
     std::vector<parser::RuleTree> trees;
-    for (const auto& q : *s.qs) trees.push_back(std::move(parser::CypherParser::parse(parser::Rule::cypher, q)).value());
+    for (const auto& q : *s.qs)
+      trees.push_back(std::move(parser::CypherParser::parse(parser::Rule::cypher, q)).value());
     std::size_t next = 0;
     auto build_only = [&](const std::string&) {
 #ifdef TOVREL_BENCH_TREE_ARENA
@@ -84,11 +86,14 @@ int main(int argc, char** argv) {
     const Figures p = measure(*s.qs, seconds, parse_only);
     const Figures pb = measure(*s.qs, seconds, parse_and_build);
     const Figures b = measure(*s.qs, seconds, build_only);
-    std::printf("%-8s rule tree only    %7.3f us/query  %7.1f MB/s\n", s.name, p.us_per_query, p.mb_per_s);
-    std::printf("%-8s parse()           %7.3f us/query  %7.1f MB/s  (direct reader, else grammar and builder)\n",
-                s.name, pb.us_per_query, pb.mb_per_s);
-    std::printf("%-8s builder alone     %7.3f us/query  %7.1f MB/s  (%.0f%% of the rule tree)\n", s.name,
-                b.us_per_query, b.mb_per_s, 100.0 * b.us_per_query / p.us_per_query);
+    std::printf("%-8s rule tree only    %7.3f us/query  %7.1f MB/s\n", s.name, p.us_per_query,
+                p.mb_per_s);
+    std::printf(
+        "%-8s parse()           %7.3f us/query  %7.1f MB/s  (direct reader, else grammar and "
+        "builder)\n",
+        s.name, pb.us_per_query, pb.mb_per_s);
+    std::printf("%-8s builder alone     %7.3f us/query  %7.1f MB/s  (%.0f%% of the rule tree)\n",
+                s.name, b.us_per_query, b.mb_per_s, 100.0 * b.us_per_query / p.us_per_query);
   }
   return 0;
 }

@@ -75,7 +75,8 @@ Figures measure_items(const std::vector<T>& items, double seconds, Text&& text_o
 // reader of the text must spend.
 inline std::size_t count_tokens(std::string_view text) {
   auto word = [](unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c >= 0x80;
   };
   std::size_t tokens = 0;
   const std::size_t n = text.size();
@@ -99,7 +100,8 @@ inline std::size_t count_tokens(std::string_view text) {
     ++tokens;
     if (c == '\'' || c == '"' || c == '`') {
       ++i;
-      while (i < n && static_cast<unsigned char>(text[i]) != c) i += text[i] == '\\' && c != '`' ? 2 : 1;
+      while (i < n && static_cast<unsigned char>(text[i]) != c)
+        i += text[i] == '\\' && c != '`' ? 2 : 1;
       ++i;
     } else if (c >= '0' && c <= '9') {
       // Digits, a fraction and an exponent, or a hexadecimal or octal form.
@@ -109,7 +111,8 @@ inline std::size_t count_tokens(std::string_view text) {
     } else if (word(c)) {
       while (i < n && word(static_cast<unsigned char>(text[i]))) ++i;
     } else {
-      static constexpr std::string_view kPairs[] = {"<=", ">=", "<>", "=~", "->", "<-", "..", "+=", "!="};
+      static constexpr std::string_view kPairs[] = {"<=", ">=", "<>", "=~", "->",
+                                                    "<-", "..", "+=", "!="};
       bool pair = false;
       for (std::string_view p : kPairs) pair = pair || (p[0] == char(c) && p[1] == next);
       i += pair ? 2 : 1;
@@ -120,7 +123,9 @@ inline std::size_t count_tokens(std::string_view text) {
 
 // A corpus file by path (absolute, or relative to tests/corpus/), in the
 // format of the test corpora.
-inline std::vector<std::string> read_corpus(const std::string& path) { return corpus::read_entries(path); }
+inline std::vector<std::string> read_corpus(const std::string& path) {
+  return corpus::read_entries(path);
+}
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -73,7 +73,8 @@ std::vector<std::string> misspellings(std::string_view name) {
 // the query, with a few keywords that take a parenthesis among them.
 void called_names(std::string_view text, std::vector<std::string>& out) {
   const auto word = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.';
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '(' || i == 0 || !word(text[i - 1])) continue;
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
           lookups.push_back({&index, nullptr, is_type, w});
           labels.push_back({std::move(w), names});
         }
-        const tovrel::validator::SchemaIndex::Owner* owner = is_type ? index.rel(name) : index.node(name);
+        const tovrel::validator::SchemaIndex::Owner* owner =
+            is_type ? index.rel(name) : index.node(name);
         const auto keys = index.properties(*owner);
         for (std::string_view key : keys) {
           lookups.push_back({&index, owner, false, std::string(key)});
@@ -179,13 +181,17 @@ int main(int argc, char** argv) {
       messages.push_back({static_cast<tovrel::DiagnosticCode>(c), std::string(label), "name"});
     }
   }
-  auto code_text = [](const Message& m) -> std::string_view { return tovrel::diagnostic_info(m.code).code; };
+  auto code_text = [](const Message& m) -> std::string_view {
+    return tovrel::diagnostic_info(m.code).code;
+  };
   auto format = [](const Message& m) {
-    std::string text = tovrel::format_message(m.code, {m.key, m.label, ", did you mean :Person?", "3"});
+    std::string text =
+        tovrel::format_message(m.code, {m.key, m.label, ", did you mean :Person?", "3"});
     keep(text);
   };
-  std::printf("message.format_ns %.2f\n",
-              tovrel::bench::measure_items(messages, seconds, code_text, format).us_per_query * 1e3);
+  std::printf(
+      "message.format_ns %.2f\n",
+      tovrel::bench::measure_items(messages, seconds, code_text, format).us_per_query * 1e3);
 
   std::printf("index.lookups %zu\n", lookups.size());
   auto name_of = [](const Lookup& l) -> const std::string& { return l.name; };

@@ -9,9 +9,9 @@
 //                               bound, for several nesting forms
 //   bench_parse --shapes        milliseconds per KB of hostile texts of 4 KB,
 //                               64 KB and 1 MB: one line per shape and size,
-//                               "shape size ms_per_kb outcome" 
-#include <sys/mman.h>
+//                               "shape size ms_per_kb outcome"
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,7 +59,9 @@ int bench(const std::vector<std::string>& corpus) {
   struct Class {
     const char* name;
     std::size_t lo, hi;
-  } classes[] = {{"< 100 bytes", 0, 100},     {"100-400 bytes", 100, 400}, {"150-250 bytes", 150, 250},
+  } classes[] = {{"< 100 bytes", 0, 100},
+                 {"100-400 bytes", 100, 400},
+                 {"150-250 bytes", 150, 250},
                  {">= 400 bytes", 400, 1u << 30}};
   std::printf("%-16s %8s %10s %12s %10s\n", "queries", "count", "avg bytes", "us/query", "MB/s");
   for (const Class& c : classes) {
@@ -84,7 +86,8 @@ int bench(const std::vector<std::string>& corpus) {
   std::vector<const std::string*> bq;
   for (const auto& q : broken) bq.push_back(&q);
   double tb = time_parses(bq, 7, std::max<int>(1, 5000 / static_cast<int>(bq.size())));
-  std::printf("%-16s %8zu %10s %12.2f\n", "failing (all+\" )\")", bq.size(), "", tb / bq.size() * 1e6);
+  std::printf("%-16s %8zu %10s %12.2f\n", "failing (all+\" )\")", bq.size(), "",
+              tb / bq.size() * 1e6);
   return 0;
 }
 
@@ -102,7 +105,8 @@ int work(const std::vector<std::string>& corpus) {
   std::printf("rule invocations per byte: mean %.1f, max %.1f (%llu invocations for %zu bytes)\n",
               sum / corpus.size(), worst, static_cast<unsigned long long>(worst_work), worst_len);
   std::printf("budget: %llu per byte + %llu; worst query uses 1/%.0f of its budget\n",
-              static_cast<unsigned long long>(kWorkPerByte), static_cast<unsigned long long>(kWorkBase),
+              static_cast<unsigned long long>(kWorkPerByte),
+              static_cast<unsigned long long>(kWorkBase),
               double(kWorkBase + kWorkPerByte * worst_len) / worst_work);
   double least_margin = 1e300;
   for (const auto& q : corpus) {
@@ -223,17 +227,25 @@ std::vector<std::pair<std::string, std::string>> other_shapes(std::size_t size) 
     return head + tail;
   };
   std::vector<std::pair<std::string, std::string>> out;
-  out.emplace_back("parentheses to the depth bound", fill("RETURN " + repeat("(", 130) + "1" + repeat(")", 130), " + " + repeat("(", 130) + "1" + repeat(")", 130)));
+  out.emplace_back("parentheses to the depth bound",
+                   fill("RETURN " + repeat("(", 130) + "1" + repeat(")", 130),
+                        " + " + repeat("(", 130) + "1" + repeat(")", 130)));
   out.emplace_back("parentheses past the depth bound", fill("RETURN ", "("));
   out.emplace_back("long OR chain", fill("MATCH (n) WHERE n.x = 1", " OR n.x = 1", " RETURN n"));
   out.emplace_back("long property chain", fill("RETURN n", ".a"));
   out.emplace_back("long name", fill("RETURN ", "a"));
   out.emplace_back("many UNIONs", fill("RETURN 1", " UNION RETURN 1"));
-  out.emplace_back("many reading clauses", fill("", "MATCH (a)-[:R]->(b) WHERE a.x = b.y ", "RETURN a"));
+  out.emplace_back("many reading clauses",
+                   fill("", "MATCH (a)-[:R]->(b) WHERE a.x = b.y ", "RETURN a"));
   out.emplace_back("many WITH parts", fill("", "MATCH (a) WITH a ", "RETURN a"));
-  out.emplace_back("reduce read again as calls", fill("RETURN " + repeat("reduce(a = ", 40) + "1" + repeat(")", 40), " + " + repeat("reduce(a = ", 40) + "1" + repeat(")", 40)));
-  out.emplace_back("quantifiers read again as calls", fill("RETURN " + repeat("all(x IN ", 40) + "[1]" + repeat(")", 40), " + " + repeat("all(x IN ", 40) + "[1]" + repeat(")", 40)));
-  out.emplace_back("slices of slices", fill("RETURN " + repeat("l[", 60) + "1" + repeat("..]", 60), " + " + repeat("l[", 60) + "1" + repeat("..]", 60)));
+  out.emplace_back("reduce read again as calls",
+                   fill("RETURN " + repeat("reduce(a = ", 40) + "1" + repeat(")", 40),
+                        " + " + repeat("reduce(a = ", 40) + "1" + repeat(")", 40)));
+  out.emplace_back("quantifiers read again as calls",
+                   fill("RETURN " + repeat("all(x IN ", 40) + "[1]" + repeat(")", 40),
+                        " + " + repeat("all(x IN ", 40) + "[1]" + repeat(")", 40)));
+  out.emplace_back("slices of slices", fill("RETURN " + repeat("l[", 60) + "1" + repeat("..]", 60),
+                                            " + " + repeat("l[", 60) + "1" + repeat("..]", 60)));
   out.emplace_back("huge comment", fill("RETURN 1 /*", " ", "*/"));
   out.emplace_back("unterminated comment", fill("RETURN 1 /*", " "));
   out.emplace_back("unterminated comments", fill("RETURN 1", " /* 1"));
@@ -243,9 +255,15 @@ std::vector<std::pair<std::string, std::string>> other_shapes(std::size_t size) 
   out.emplace_back("unterminated backtick", fill("RETURN `", "a"));
   out.emplace_back("IS and blanks", fill("RETURN x IS", " "));
   out.emplace_back("blanks only", fill("", " "));
-  out.emplace_back("many alternatives failing", fill("RETURN ", "CASE WHEN reduce(all(shortestPath(count(exists(f(", "RETURN"));
-  out.emplace_back("deep lists with a late error", fill("RETURN " + repeat("[x IN ", 100) + "[1]" + repeat(" | x]", 99), " ", " | x"));
-  out.emplace_back("deep COUNT with a late error", repeat("RETURN COUNT { MATCH (n) WHERE ", 1) + repeat("COUNT { MATCH (n) WHERE ", 40) + fill("1", " ") + repeat(" RETURN 1 }", 40) + " RETURN (");
+  out.emplace_back("many alternatives failing",
+                   fill("RETURN ", "CASE WHEN reduce(all(shortestPath(count(exists(f(", "RETURN"));
+  out.emplace_back(
+      "deep lists with a late error",
+      fill("RETURN " + repeat("[x IN ", 100) + "[1]" + repeat(" | x]", 99), " ", " | x"));
+  out.emplace_back("deep COUNT with a late error", repeat("RETURN COUNT { MATCH (n) WHERE ", 1) +
+                                                       repeat("COUNT { MATCH (n) WHERE ", 40) +
+                                                       fill("1", " ") + repeat(" RETURN 1 }", 40) +
+                                                       " RETURN (");
   return out;
 }
 
@@ -256,7 +274,9 @@ double time_one(const std::string& q, std::string* outcome) {
     const double t0 = cpu_seconds();
     auto res = CypherParser::parse(Rule::cypher, q);
     best = std::min(best, cpu_seconds() - t0);
-    *outcome = res.ok() ? "valid" : !res.error().limit_message.empty() ? res.error().limit_message : "syntax error";
+    *outcome = res.ok()                             ? "valid"
+               : !res.error().limit_message.empty() ? res.error().limit_message
+                                                    : "syntax error";
     if (best > 2.0) break;
   }
   return best * 1e3;

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   }
   if (usage || sets.empty() || workers == 0 || rounds < 1) {
     std::fprintf(stderr,
-                 "usage: bench_pool --workers K --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] "
+                 "usage: bench_pool --workers K --schema FILE --corpus FILE [--schema FILE "
+                 "--corpus FILE ...] "
                  "[--rounds R]\n");
     return 2;
   }
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
   auto tokens = [&] {
     pool.parallel_for(n, [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i)
-        for (int pass = 0; pass < kTokenPasses; ++pass) out[i].value += tovrel::bench::count_tokens(items[i].text);
+        for (int pass = 0; pass < kTokenPasses; ++pass)
+          out[i].value += tovrel::bench::count_tokens(items[i].text);
     });
   };
   auto validate = [&] {
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     best_validate = std::min(best_validate, wall_seconds() - t0);
   }
   std::printf("participants %zu\nqueries %zu\ntoken_qps %.0f\nvalidate_qps %.0f\n",
-              std::min(workers, pool.workers() + 1), n,
-              double(n) / best_tokens, double(n) / best_validate);
+              std::min(workers, pool.workers() + 1), n, double(n) / best_tokens,
+              double(n) / best_validate);
   return 0;
 }

@@ -56,17 +56,23 @@ int main(int argc, char** argv) {
     std::printf("%-22s %10.2f us/call  %8.1f MB/s\n", name, us, double(bytes) / us);
   };
   report("to_json", us_per_call(seconds, [&] { sink(schema_to_json(s).size()); }), json.size());
-  report("from_json", us_per_call(seconds, [&] {
-           sink(schema_from_json(json).ok());
-         }), json.size());
+  report("from_json", us_per_call(seconds, [&] { sink(schema_from_json(json).ok()); }),
+         json.size());
   const std::string prompt = schema_to_prompt(s);
-  report("to_prompt", us_per_call(seconds, [&] { sink(schema_to_prompt(s).size()); }), prompt.size());
+  report("to_prompt", us_per_call(seconds, [&] { sink(schema_to_prompt(s).size()); }),
+         prompt.size());
   const std::string md = schema_to_markdown(s);
-  report("to_markdown", us_per_call(seconds, [&] { sink(schema_to_markdown(s).size()); }), md.size());
+  report("to_markdown", us_per_call(seconds, [&] { sink(schema_to_markdown(s).size()); }),
+         md.size());
   const std::string cy = schema_to_cypher_context(s);
-  report("to_cypher_context", us_per_call(seconds, [&] { sink(schema_to_cypher_context(s).size()); }), cy.size());
-  report("repr (debug escaper)", us_per_call(seconds, [&] { sink(schema_repr(s).size()); }), schema_repr(s).size());
-  const std::string mixed = "Stra\xC3\x9F" "e \xC4\xB0stanbul \xCE\xA3\xCE\x99\xCE\xA3\xCE\xA5\xCE\xA6\xCE\x9F\xCE\xA3 Person_Name";
-  report("to_lower (mixed)", us_per_call(seconds, [&] { sink(text::to_lower(mixed).size()); }), mixed.size());
+  report("to_cypher_context",
+         us_per_call(seconds, [&] { sink(schema_to_cypher_context(s).size()); }), cy.size());
+  report("repr (debug escaper)", us_per_call(seconds, [&] { sink(schema_repr(s).size()); }),
+         schema_repr(s).size());
+  const std::string mixed =
+      "Stra\xC3\x9F"
+      "e \xC4\xB0stanbul \xCE\xA3\xCE\x99\xCE\xA3\xCE\xA5\xCE\xA6\xCE\x9F\xCE\xA3 Person_Name";
+  report("to_lower (mixed)", us_per_call(seconds, [&] { sink(text::to_lower(mixed).size()); }),
+         mixed.size());
   return 0;
 }

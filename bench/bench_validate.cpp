@@ -27,11 +27,11 @@
 
 #include "bench_common.h"
 #include "corpus_sets.h"
-#include "reading_path.h"
 #include "grammar/cypher_parser.h"
 #include "parser/parse.h"
-#include "schema/schema_forms.h"
+#include "reading_path.h"
 #include "schema/schema.h"
+#include "schema/schema_forms.h"
 #include "validator/semantic/semantic_validator.h"
 #include "validator/tovrel.h"
 
@@ -42,10 +42,9 @@ namespace {
 
 Schema twenty_label_schema() {
   Schema s;
-  const char* labels[] = {"Person",  "Movie",   "Genre",    "Studio",  "Award",
-                          "Company", "City",    "Country",  "Product", "Order",
-                          "Review",  "Tag",     "Category", "Account", "Device",
-                          "Event",   "Project", "Team",     "Skill",   "Document"};
+  const char* labels[] = {"Person",  "Movie",   "Genre",   "Studio", "Award", "Company",  "City",
+                          "Country", "Product", "Order",   "Review", "Tag",   "Category", "Account",
+                          "Device",  "Event",   "Project", "Team",   "Skill", "Document"};
   for (const char* l : labels) {
     s.nodes[l] = {"id", "name", "title", "created", "updated", "score", "status"};
   }
@@ -94,7 +93,8 @@ void keep(T& value) {
 
 int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, double seconds) {
   // The token counter over a text with each kind of token it knows.
-  if (tovrel::bench::count_tokens("MATCH (n:`a b`) // note\n/* c */ WHERE n.x <= 1.5e3 RETURN 'it\\'s', n") != 16) {
+  if (tovrel::bench::count_tokens(
+          "MATCH (n:`a b`) // note\n/* c */ WHERE n.x <= 1.5e3 RETURN 'it\\'s', n") != 16) {
     std::fprintf(stderr, "the token counter miscounts\n");
     return 1;
   }
@@ -151,26 +151,32 @@ int corpus_report(const std::vector<std::pair<std::string, std::string>>& sets, 
     const std::vector<Item>* items;
     bool readers;  // also time the reading alone
   };
-  for (const Set& s : {Set{"all", &all, true}, Set{"typical", &typical, true}, Set{"direct", &by_path[0], false},
-                       Set{"grammar", &by_path[1], false}, Set{"syntax", &by_path[2], false},
-                       Set{"direct_matched", &direct_matched, false}}) {
+  for (const Set& s :
+       {Set{"all", &all, true}, Set{"typical", &typical, true}, Set{"direct", &by_path[0], false},
+        Set{"grammar", &by_path[1], false}, Set{"syntax", &by_path[2], false},
+        Set{"direct_matched", &direct_matched, false}}) {
     std::printf("%s.queries %zu\n", s.name, s.items->size());
     if (s.items->empty()) continue;
     std::size_t bytes = 0, token_count = 0;
-    for (const auto& it : *s.items) bytes += it.text.size(), token_count += tovrel::bench::count_tokens(it.text);
+    for (const auto& it : *s.items)
+      bytes += it.text.size(), token_count += tovrel::bench::count_tokens(it.text);
     const double mean_bytes = double(bytes) / double(s.items->size());
     std::printf("%s.mean_bytes %.1f\n%s.mean_tokens %.1f\n", s.name, mean_bytes, s.name,
                 double(token_count) / double(s.items->size()));
     std::printf("%s.token_us %.4f\n", s.name,
                 tovrel::bench::measure_items(*s.items, seconds, text_of, tokens).us_per_query);
     if (s.readers) {
-      std::printf("%s.parse_us %.3f\n", s.name,
-                  tovrel::bench::measure_items(*s.items, seconds, text_of, parse_only).us_per_query);
-      std::printf("%s.build_us %.3f\n", s.name,
-                  tovrel::bench::measure_items(*s.items, seconds, text_of, parse_and_build).us_per_query);
+      std::printf(
+          "%s.parse_us %.3f\n", s.name,
+          tovrel::bench::measure_items(*s.items, seconds, text_of, parse_only).us_per_query);
+      std::printf(
+          "%s.build_us %.3f\n", s.name,
+          tovrel::bench::measure_items(*s.items, seconds, text_of, parse_and_build).us_per_query);
     }
-    const double us = tovrel::bench::measure_items(*s.items, seconds, text_of, validate).us_per_query;
-    std::printf("%s.validate_us %.3f\n%s.validate_ns_per_byte %.3f\n", s.name, us, s.name, us * 1e3 / mean_bytes);
+    const double us =
+        tovrel::bench::measure_items(*s.items, seconds, text_of, validate).us_per_query;
+    std::printf("%s.validate_us %.3f\n%s.validate_ns_per_byte %.3f\n", s.name, us, s.name,
+                us * 1e3 / mean_bytes);
   }
   return 0;
 }
@@ -196,9 +202,8 @@ int main(int argc, char** argv) {
       auto r = tovrel::parser::parse_with_detail(q);
       sink += r.ok();
     });
-    double total_ns = ns_per_op(iterations, [&](int) {
-      sink += validator.validate(q).diagnostics.size();
-    });
+    double total_ns =
+        ns_per_op(iterations, [&](int) { sink += validator.validate(q).diagnostics.size(); });
     // The semantic walk alone, over one parsed tree.
     auto tree = tovrel::parser::parse_with_detail(q);
     if (!tree) return 1;

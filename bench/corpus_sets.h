@@ -29,7 +29,8 @@ struct CorpusSets {
 
 // Reads each (schema file, corpus file) pair; false, with the reason on
 // stderr, when a schema does not load or the corpora hold no query.
-inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::string>>& sets, CorpusSets& out) {
+inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::string>>& sets,
+                             CorpusSets& out) {
   for (const auto& [schema_file, corpus_file] : sets) {
     auto schema = schema_from_json(read_file(schema_file));
     if (!schema) {
@@ -37,7 +38,8 @@ inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::strin
       return false;
     }
     out.validators.push_back(std::make_unique<validator::Tovrel>(std::move(*schema)));
-    for (auto& q : read_corpus(corpus_file)) out.items.push_back({out.validators.back().get(), std::move(q)});
+    for (auto& q : read_corpus(corpus_file))
+      out.items.push_back({out.validators.back().get(), std::move(q)});
   }
   if (out.items.empty()) {
     std::fprintf(stderr, "no queries in the corpora\n");
@@ -50,7 +52,8 @@ inline bool load_corpus_sets(const std::vector<std::pair<std::string, std::strin
 // named last before it) and "--seconds S"; false, with the usage of
 // `program` on stderr, on any other option or when no pair is given.
 inline bool read_corpus_args(int argc, char** argv, const char* program,
-                             std::vector<std::pair<std::string, std::string>>& sets, double& seconds) {
+                             std::vector<std::pair<std::string, std::string>>& sets,
+                             double& seconds) {
   std::string schema_path;
   bool usage = false;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -61,8 +64,10 @@ inline bool read_corpus_args(int argc, char** argv, const char* program,
     else usage = true;
   }
   if (usage || sets.empty()) {
-    std::fprintf(stderr, "usage: %s --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s --schema FILE --corpus FILE [--schema FILE --corpus FILE ...] [--seconds S]\n",
+        program);
     return false;
   }
   return true;

@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > tovrel::fuzz::kMaxInput) return -1;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  const tovrel::testing::DirectComparison c = tovrel::testing::compare_direct(text, tovrel::testing::Direct::Either);
+  const tovrel::testing::DirectComparison c =
+      tovrel::testing::compare_direct(text, tovrel::testing::Direct::Either);
   if (!c.holds()) {
     const std::string report = c.describe(text);
     std::fwrite(report.data(), 1, report.size(), stderr);

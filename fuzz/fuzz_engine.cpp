@@ -21,7 +21,8 @@ void expect_same(std::string_view text, peg::Limits limits) {
   CypherMatcher generated(grammar(), text, limits, false);
   const bool a = interpreted.run(Rule::cypher);
   const bool b = match_generated(generated, Rule::cypher);
-  if (a != b || interpreted.work() != generated.work() || interpreted.stopped() != generated.stopped() ||
+  if (a != b || interpreted.work() != generated.work() ||
+      interpreted.stopped() != generated.stopped() ||
       interpreted.stop_offset() != generated.stop_offset())
     __builtin_trap();
   if (!a) return;
@@ -29,7 +30,8 @@ void expect_same(std::string_view text, peg::Limits limits) {
   const auto& y = generated.nodes();
   if (x.size() != y.size()) __builtin_trap();
   for (std::uint32_t i = 0; i < x.size(); ++i)
-    if (x[i].rule != y[i].rule || x[i].start != y[i].start || x[i].end != y[i].end || x[i].next != y[i].next)
+    if (x[i].rule != y[i].rule || x[i].start != y[i].start || x[i].end != y[i].end ||
+        x[i].next != y[i].next)
       __builtin_trap();
 }
 
@@ -43,8 +45,8 @@ void expect_same_recording(std::string_view text, peg::Limits limits) {
   if (match_generated(noted, Rule::cypher)) __builtin_trap();
   if (everything.stopped() != peg::Stop::None || noted.stopped() != peg::Stop::None) return;
   if (first.furthest_noted() > everything.attempt_offset() ||
-      noted.attempt_offset() != everything.attempt_offset() || noted.positive() != everything.positive() ||
-      noted.negative() != everything.negative())
+      noted.attempt_offset() != everything.attempt_offset() ||
+      noted.positive() != everything.positive() || noted.negative() != everything.negative())
     __builtin_trap();
 }
 

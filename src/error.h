@@ -41,16 +41,35 @@ class Result {
   Result(const E& error) : v_(std::in_place_index<1>, error) {}
   // A value made in place from `args`.
   template <class... A>
-  explicit Result(std::in_place_t, A&&... args) : v_(std::in_place_index<0>, std::forward<A>(args)...) {}
+  explicit Result(std::in_place_t, A&&... args)
+      : v_(std::in_place_index<0>, std::forward<A>(args)...) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
-  E& error() & { assert(!ok()); return std::get<1>(v_); }
-  const E& error() const& { assert(!ok()); return std::get<1>(v_); }
-  E&& error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
+  T& value() & {
+    assert(ok());
+    return std::get<0>(v_);
+  }
+  const T& value() const& {
+    assert(ok());
+    return std::get<0>(v_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(v_));
+  }
+  E& error() & {
+    assert(!ok());
+    return std::get<1>(v_);
+  }
+  const E& error() const& {
+    assert(!ok());
+    return std::get<1>(v_);
+  }
+  E&& error() && {
+    assert(!ok());
+    return std::get<1>(std::move(v_));
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
@@ -70,9 +89,18 @@ class Result<void, E> {
 
   bool ok() const { return !e_.has_value(); }
   explicit operator bool() const { return ok(); }
-  E& error() & { assert(!ok()); return *e_; }
-  const E& error() const& { assert(!ok()); return *e_; }
-  E&& error() && { assert(!ok()); return std::move(*e_); }
+  E& error() & {
+    assert(!ok());
+    return *e_;
+  }
+  const E& error() const& {
+    assert(!ok());
+    return *e_;
+  }
+  E&& error() && {
+    assert(!ok());
+    return std::move(*e_);
+  }
 
  private:
   std::optional<E> e_;

@@ -175,8 +175,7 @@ void collect_expr(const Expr& root, Sinks s) {
           } else if constexpr (std::is_same_v<N, Expr::Exists>) {
             if (const auto* p = std::get_if<ExistsSubquery::Pattern>(&n.subquery->node))
               collect_pattern(p->pattern, s);
-            else
-              collect_regular_query(std::get<ExistsSubquery::Query>(n.subquery->node).query, s);
+            else collect_regular_query(std::get<ExistsSubquery::Query>(n.subquery->node).query, s);
           } else if constexpr (std::is_same_v<N, Expr::CountSubquery> ||
                                std::is_same_v<N, Expr::CollectSubquery>) {
             collect_regular_query(*n.query, s);

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "syntax/quoted_name.h"
 #include "text/ascii.h"
 #include "text/unicode.h"
-#include "syntax/quoted_name.h"
 
 namespace tovrel {
 
@@ -145,7 +145,8 @@ class BitDistance {
     for (char raw : cand) {
       const auto c = static_cast<unsigned char>(raw);
       seen |= c;
-      std::int8_t& n = left[static_cast<unsigned char>(ascii_lower(static_cast<char>(c & 0x7F))) & 31];
+      std::int8_t& n =
+          left[static_cast<unsigned char>(ascii_lower(static_cast<char>(c & 0x7F))) & 31];
       common += n > 0 ? 1 : 0;
       --n;
     }
@@ -233,7 +234,9 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 // The suffix ", did you mean <sigil><name>?": its size, and the suffix written
 // at `out`, which has room for that size.
 constexpr std::string_view kDidYouMean = ", did you mean ";
-std::size_t did_you_mean_size(std::string_view name) { return kDidYouMean.size() + 1 + name.size() + 1; }
+std::size_t did_you_mean_size(std::string_view name) {
+  return kDidYouMean.size() + 1 + name.size() + 1;
+}
 void write_did_you_mean(char* out, char sigil, std::string_view name) {
   std::memcpy(out, kDidYouMean.data(), kDidYouMean.size());
   out += kDidYouMean.size();
@@ -250,8 +253,8 @@ std::string did_you_mean(char sigil, std::string_view name) {
 
 // The search for any word, every candidate lowered into a buffer and
 // compared by rows.
-std::optional<std::string_view> closest_match_by_rows(std::string_view word,
-                                                      std::span<const std::string_view> candidates) {
+std::optional<std::string_view> closest_match_by_rows(
+    std::string_view word, std::span<const std::string_view> candidates) {
   std::size_t bound = 3;
   std::optional<std::string_view> best;
   bool word_lowered = false;
@@ -367,7 +370,8 @@ NameFix::NameFix(char sigil, std::string_view best, Suggestion s) : suggestion(s
 }
 
 // A quoted name is matched by the text between its backticks.
-NameFix label_fix(std::string_view word, SourceRange where, std::span<const std::string_view> candidates) {
+NameFix label_fix(std::string_view word, SourceRange where,
+                  std::span<const std::string_view> candidates) {
   auto best = closest_match(ast::bare_name(word), candidates);
   if (!best) return {};
   Suggestion s = make_label_suggestion(word, *best);

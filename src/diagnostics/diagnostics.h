@@ -29,15 +29,14 @@ inline constexpr std::size_t kDiagnosticCodeCount = 0
     ;
 
 struct DiagnosticInfo {
-  std::string_view code;              // "E101" ... "W202"
-  std::string_view name;              // "ParseError" ... "UnboundedVarLength"
+  std::string_view code;  // "E101" ... "W202"
+  std::string_view name;  // "ParseError" ... "UnboundedVarLength"
   Severity severity;
   std::string_view message_template;  // with `{}` placeholders
 };
 
 inline constexpr DiagnosticInfo kDiagnosticTable[] = {
-#define TOVREL_DIAGNOSTIC(name, code, severity, message) \
-  {code, #name, Severity::severity, message},
+#define TOVREL_DIAGNOSTIC(name, code, severity, message) {code, #name, Severity::severity, message},
 #include "diagnostics.def"
 #undef TOVREL_DIAGNOSTIC
 };
@@ -72,7 +71,8 @@ struct Suggestion {
 // Whether the findings of `code` are about a label or relationship type,
 // whose suggestions write a colon before the names.
 constexpr bool names_label_or_type(DiagnosticCode code) {
-  return code == DiagnosticCode::UnknownNodeLabel || code == DiagnosticCode::UnknownNodeLabelInSet ||
+  return code == DiagnosticCode::UnknownNodeLabel ||
+         code == DiagnosticCode::UnknownNodeLabelInSet ||
          code == DiagnosticCode::UnknownNodeLabelInRemove || code == DiagnosticCode::UnknownRelType;
 }
 
@@ -132,7 +132,8 @@ class NameFix {
 };
 // `where` is the range of the misspelt name in the query; the suggestion
 // records it.
-NameFix label_fix(std::string_view word, SourceRange where, std::span<const std::string_view> candidates);
+NameFix label_fix(std::string_view word, SourceRange where,
+                  std::span<const std::string_view> candidates);
 NameFix property_fix(std::string_view word, SourceRange where,
                      std::span<const std::string_view> candidates);
 

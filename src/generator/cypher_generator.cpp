@@ -14,8 +14,7 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kSampleStrings = {"\"Alice\"", "\"Bob\"", "\"Carol\"",
                                                             "\"Neo4j\"", "\"hello\""};
-constexpr std::array<std::string_view, 4> kSampleParameters = {"$name", "$id", "$value",
-                                                               "$limit"};
+constexpr std::array<std::string_view, 4> kSampleParameters = {"$name", "$id", "$value", "$limit"};
 constexpr std::string_view kFallbackLabel = "Node";
 
 std::optional<QueryKind> kind_of(std::string_view name) {
@@ -95,18 +94,10 @@ void CypherGenerator::maybe_limit(std::string& out) {
 
 void CypherGenerator::gen_scalar_value(std::string& out) {
   switch (rng_.draw_range32(0, 4)) {
-    case 0:
-      out += kSampleStrings[rng_.draw_range32(0, 5)];
-      break;
-    case 1:
-      text::append_decimal(out, rng_.draw_range64(1, 100));
-      break;
-    case 2:
-      out += rng_.draw_top_bit() ? "false" : "true";
-      break;
-    default:
-      out += kSampleParameters[rng_.draw_range32(0, 4)];
-      break;
+    case 0: out += kSampleStrings[rng_.draw_range32(0, 5)]; break;
+    case 1: text::append_decimal(out, rng_.draw_range64(1, 100)); break;
+    case 2: out += rng_.draw_top_bit() ? "false" : "true"; break;
+    default: out += kSampleParameters[rng_.draw_range32(0, 4)]; break;
   }
 }
 

@@ -82,8 +82,8 @@ class CypherGenerator {
 #include "query_kinds.def"
 #undef TOVREL_QUERY_KIND
 
-  std::vector<Label> labels_;   // sorted by name
-  std::vector<RelType> rels_;   // sorted by type
+  std::vector<Label> labels_;  // sorted by name
+  std::vector<RelType> rels_;  // sorted by type
   Schema schema_;
   Random rng_;
 };

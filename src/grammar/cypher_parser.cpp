@@ -41,8 +41,9 @@ peg::Limits limits_for(std::size_t length) {
 
 }  // namespace
 
-GrammarError make_grammar_error(std::string_view text, std::uint32_t offset, std::vector<Rule> expected,
-                                std::vector<Rule> unexpected, std::string_view limit_message) {
+GrammarError make_grammar_error(std::string_view text, std::uint32_t offset,
+                                std::vector<Rule> expected, std::vector<Rule> unexpected,
+                                std::string_view limit_message) {
   GrammarError err;
   err.expected = sorted_unique(std::move(expected));
   err.unexpected = sorted_unique(std::move(unexpected));
@@ -84,7 +85,8 @@ GrammarError make_grammar_error(std::string_view text, std::uint32_t offset, std
   const std::size_t stop = end - (feed ? 1 : 0);
   for (std::size_t i = begin; i < stop;) {
     const void* cr = std::memchr(s + i, '\r', stop - i);
-    const std::size_t run = cr == nullptr ? stop : static_cast<std::size_t>(static_cast<const char*>(cr) - s);
+    const std::size_t run =
+        cr == nullptr ? stop : static_cast<std::size_t>(static_cast<const char*>(cr) - s);
     shown.append(s + i, run - i);
     if (run == stop) break;
     if (marks) shown += "\u240D";
@@ -107,7 +109,8 @@ Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view 
   CypherMatcher engine(grammar(), text, limits_for(text.size()), false);
   if (peg::Compiled<kGrammar, false>(engine).run(start)) return RuleTree(text, engine.take_nodes());
   if (engine.stopped() != peg::Stop::None) {
-    std::string_view why = engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;
+    std::string_view why =
+        engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;
     return make_grammar_error(text, engine.stop_offset(), {}, {}, why);
   }
   const std::uint32_t noted = engine.furthest_noted();
@@ -125,7 +128,8 @@ Result<RuleTree, GrammarError> CypherParser::parse(Rule start, std::string_view 
         engine.stopped() == peg::Stop::Depth ? kDepthLimitMessage : kWorkLimitMessage;
     return make_grammar_error(text, engine.stop_offset(), {}, {}, why);
   }
-  return make_grammar_error(text, engine.attempt_offset(), engine.take_positive(), engine.take_negative(), {});
+  return make_grammar_error(text, engine.attempt_offset(), engine.take_positive(),
+                            engine.take_negative(), {});
 }
 
 }  // namespace tovrel::parser

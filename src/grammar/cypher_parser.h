@@ -25,7 +25,7 @@ struct GrammarError {
   std::string limit_message;
 
   std::string message() const;  // "expected ...", "unexpected ...; expected ..."
-  std::string display() const;   // the six-line rendering
+  std::string display() const;  // the six-line rendering
 };
 
 // The error for a parse that stopped at `offset` of `text`: line, column and

@@ -5,16 +5,20 @@
 
 #include "grammar_table.h"
 #include "lexicon.h"
-#include "text/ascii.h"
 #include "peg/matcher.h"
+#include "text/ascii.h"
 
 namespace tovrel::parser {
 
 namespace {
 
-constexpr bool same_upper(std::string_view a, std::string_view b) { return text::ascii_iequals(a, b); }
+constexpr bool same_upper(std::string_view a, std::string_view b) {
+  return text::ascii_iequals(a, b);
+}
 
-constexpr std::string_view expression_of(Rule r) { return kRuleExpressions[static_cast<std::size_t>(r)]; }
+constexpr std::string_view expression_of(Rule r) {
+  return kRuleExpressions[static_cast<std::size_t>(r)];
+}
 
 // The quoted literals of a rule's expression, one after another (their text
 // as written, escapes included; character classes are passed over).
@@ -72,9 +76,11 @@ constexpr bool operators_are_the_literals_of(Rule rule) {
 // True when `expr` invokes the rule named `name`.
 constexpr bool invokes(std::string_view expr, std::string_view name) {
   const auto word_byte = text::is_word_byte;
-  for (std::size_t at = expr.find(name); at != std::string_view::npos; at = expr.find(name, at + 1)) {
+  for (std::size_t at = expr.find(name); at != std::string_view::npos;
+       at = expr.find(name, at + 1)) {
     const std::size_t end = at + name.size();
-    if ((at == 0 || !word_byte(expr[at - 1])) && (end == expr.size() || !word_byte(expr[end]))) return true;
+    if ((at == 0 || !word_byte(expr[at - 1])) && (end == expr.size() || !word_byte(expr[end])))
+      return true;
   }
   return false;
 }
@@ -112,7 +118,8 @@ constexpr bool levels_agree() {
 
 }  // namespace
 
-static_assert(literals_are(Rule::keyword, kKeywords), "the keyword rule lists exactly keywords.def, in order");
+static_assert(literals_are(Rule::keyword, kKeywords),
+              "the keyword rule lists exactly keywords.def, in order");
 static_assert(levels_agree(), "the expression rules read the levels and operators of lexicon.h");
 static_assert(some_rule_has_literal(kCollectWord) && some_rule_has_literal(kShortestPathWord) &&
               some_rule_has_literal(kAllShortestPathsWord));

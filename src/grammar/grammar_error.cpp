@@ -53,8 +53,9 @@ std::string GrammarError::display() const {
   const std::string col = std::to_string(column);
   const std::string msg = message();
   // --> line:column / | / line | text / | underline / | / = message
-  const std::string_view pieces[] = {pad, "--> ", l,   ":",       col,  "\n", pad,   " |\n", l,  " | ", line_text,
-                                     "\n", pad,    " | ", underline, "\n", pad,  " |\n", pad, " = ", msg};
+  const std::string_view pieces[] = {pad,       "--> ", l,     ":",       col,  "\n",  pad,
+                                     " |\n",    l,      " | ", line_text, "\n", pad,   " | ",
+                                     underline, "\n",   pad,   " |\n",    pad,  " = ", msg};
   std::size_t size = 0;
   for (std::string_view p : pieces) size += p.size();
   std::string out;

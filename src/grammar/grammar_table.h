@@ -22,8 +22,8 @@ inline constexpr CypherGrammar kGrammar = [] {
   for (Rule r : {Rule::reading_clause, Rule::updating_clause, Rule::identifier})
     p.remember(static_cast<std::size_t>(r));
   // Most of these are read once at their offset.
-  for (Rule r : {Rule::regular_query, Rule::single_part_query, Rule::multi_part_query, Rule::with_clause,
-                 Rule::return_clause, Rule::expression, Rule::atom})
+  for (Rule r : {Rule::regular_query, Rule::single_part_query, Rule::multi_part_query,
+                 Rule::with_clause, Rule::return_clause, Rule::expression, Rule::atom})
     p.remember(static_cast<std::size_t>(r), true);
   // Each operand of an expression passes through every level of precedence.
   for (Rule r : kLevelRules) p.chain(static_cast<std::size_t>(r));

@@ -28,7 +28,9 @@ inline constexpr std::array kKeywords = {
 #undef KEYWORD
 };
 
-constexpr std::string_view keyword_text(Keyword k) noexcept { return kKeywords[static_cast<std::size_t>(k)]; }
+constexpr std::string_view keyword_text(Keyword k) noexcept {
+  return kKeywords[static_cast<std::size_t>(k)];
+}
 
 // Words that open a form of the grammar but reserve no name (upper case; the
 // grammar matches them without regard to case).
@@ -40,10 +42,10 @@ inline constexpr std::string_view kAllShortestPathsWord = "ALLSHORTESTPATHS";
 // levels (NOT, a prefix, stands between AND and the comparisons), then the
 // unary minus and the postfix operators. Each level's rule reads the level
 // below it.
-inline constexpr Rule kLevelRules[] = {Rule::or_expr,      Rule::xor_expr,     Rule::and_expr,
-                                       Rule::not_expr,     Rule::comparison_expr, Rule::add_sub_expr,
-                                       Rule::mul_div_expr, Rule::mod_expr,     Rule::power_expr,
-                                       Rule::unary_expr,   Rule::postfix_expr};
+inline constexpr Rule kLevelRules[] = {
+    Rule::or_expr,         Rule::xor_expr,     Rule::and_expr,     Rule::not_expr,
+    Rule::comparison_expr, Rule::add_sub_expr, Rule::mul_div_expr, Rule::mod_expr,
+    Rule::power_expr,      Rule::unary_expr,   Rule::postfix_expr};
 
 // A level's number, 1 for the loosest; 0 for a rule that is no level.
 constexpr unsigned level_of(Rule r) noexcept {
@@ -87,7 +89,8 @@ struct OperatorSpelling {
 
 // The binary operators, indexed by BinaryOperator.
 inline constexpr OperatorSpelling kBinaryOperators[] = {
-#define BINARY_OPERATOR(node, spelling, level, written_in) {spelling, Rule::level, Rule::written_in},
+#define BINARY_OPERATOR(node, spelling, level, written_in) \
+  {spelling, Rule::level, Rule::written_in},
 #include "operators.def"
 #undef BINARY_OPERATOR
 };

@@ -27,8 +27,8 @@ class Node {
   inline Rule rule() const;
   inline std::uint32_t start() const;
   inline std::uint32_t end() const;
-  inline std::string_view text() const;      // the slice [start, end)
-  inline std::string_view source() const;    // the whole parsed text
+  inline std::string_view text() const;    // the slice [start, end)
+  inline std::string_view source() const;  // the whole parsed text
   std::uint32_t index() const { return index_; }
   const RuleTree* tree() const { return tree_; }
 
@@ -43,8 +43,13 @@ class Node {
     ChildIterator(const RuleTree* t, std::uint32_t i) : t_(t), i_(i) {}
     Node operator*() const { return Node(t_, i_); }
     inline ChildIterator& operator++();
-    ChildIterator operator++(int) { auto c = *this; ++*this; return c; }
+    ChildIterator operator++(int) {
+      auto c = *this;
+      ++*this;
+      return c;
+    }
     bool operator==(const ChildIterator& o) const { return i_ == o.i_; }
+
    private:
     const RuleTree* t_ = nullptr;
     std::uint32_t i_ = 0;
@@ -116,9 +121,7 @@ inline std::size_t Node::child_count() const {
   for (auto it = children().begin(), e = children().end(); it != e; ++it) ++n;
   return n;
 }
-inline Node Node::first_child() const {
-  return has_children() ? Node(tree_, index_ + 1) : Node();
-}
+inline Node Node::first_child() const { return has_children() ? Node(tree_, index_ + 1) : Node(); }
 inline Node Node::child(std::size_t n) const {
   auto it = children().begin();
   while (n-- > 0) ++it;

@@ -29,11 +29,11 @@
 #include <utility>
 #include <vector>
 
-#include "parser/builder/expression_support.h"
 #include "grammar/lexicon.h"
 #include "grammar/reserved_words.h"
-#include "text/skip.h"
+#include "parser/builder/expression_support.h"
 #include "text/ascii.h"
+#include "text/skip.h"
 
 namespace tovrel::parser {
 
@@ -51,7 +51,9 @@ constexpr unsigned kMaxDepth = 32;
 constexpr unsigned kMaxNodes = 400;
 
 using text::is_digit;
-constexpr bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 using text::is_alpha;
 [[gnu::always_inline]] constexpr bool word_start(char c) { return is_alpha(c) || c == '_'; }
 constexpr bool word_byte(char c) { return word_start(c) || is_digit(c); }
@@ -125,8 +127,8 @@ struct Word {
 };
 
 constexpr bool is_updating(std::uint64_t key) {
-  return key == kCREATE || key == kMERGE || key == kSET || key == kREMOVE || key == kDELETE || key == kDETACH ||
-         key == kFOREACH;
+  return key == kCREATE || key == kMERGE || key == kSET || key == kREMOVE || key == kDELETE ||
+         key == kDETACH || key == kFOREACH;
 }
 
 bool is_reserved(const Word& w) {
@@ -136,16 +138,17 @@ bool is_reserved(const Word& w) {
 // A binary operator as the reader folds it.
 struct Operator {
   void (*wrap)(Expr& out, Box<Expr>&& right);  // makes out the left operand
-  unsigned level;                               // level_of() its level, 0 for none
-  std::uint32_t width;                          // bytes from its start to its end
+  unsigned level;                              // level_of() its level, 0 for none
+  std::uint32_t width;                         // bytes from its start to its end
 };
 
 // Every binary operator of the lexicon by BinaryOperator, with the width of
 // its spelling (a word operator's is the word's; that of two words is
 // measured where they stand).
 constexpr Operator kOperators[] = {
-#define BINARY_OPERATOR(node, spelling, level, written_in) \
-  {&builder::detail::wrap_binary<Expr::node>, level_of(Rule::level), std::string_view(spelling).size()},
+#define BINARY_OPERATOR(node, spelling, level, written_in)           \
+  {&builder::detail::wrap_binary<Expr::node>, level_of(Rule::level), \
+   std::string_view(spelling).size()},
 #include "grammar/operators.def"
 #undef BINARY_OPERATOR
 };
@@ -189,7 +192,8 @@ constexpr auto kWordOperators = [] {
     const std::string_view s = kBinaryOperators[i].spelling;
     if (!word_start(s[0])) continue;
     const std::size_t space = s.find(' ');
-    ops[n++] = {key_of(s.substr(0, space)), space == std::string_view::npos ? kNoKey : key_of(s.substr(space + 1)),
+    ops[n++] = {key_of(s.substr(0, space)),
+                space == std::string_view::npos ? kNoKey : key_of(s.substr(space + 1)),
                 static_cast<int>(i)};
   }
   return ops;
@@ -208,7 +212,8 @@ constexpr const WordOperator* word_operator(std::uint64_t key) {
 constexpr bool operators_found() {
   for (std::size_t i = 0; i < std::size(kBinaryOperators); ++i) {
     const std::string_view s = kBinaryOperators[i].spelling;
-    const WordOperator* w = word_start(s[0]) ? word_operator(key_of(s.substr(0, s.find(' ')))) : nullptr;
+    const WordOperator* w =
+        word_start(s[0]) ? word_operator(key_of(s.substr(0, s.find(' ')))) : nullptr;
     const int found = w != nullptr ? w->op : sign_operator(s[0], s.size() > 1 ? s[1] : '\0');
     if (found != static_cast<int>(i)) return false;
   }
@@ -217,7 +222,8 @@ constexpr bool operators_found() {
       const int found = sign_operator(static_cast<char>(c), static_cast<char>(d));
       if (found < 0) continue;
       const std::string_view s = kBinaryOperators[found].spelling;
-      if (s[0] != static_cast<char>(c) || (s.size() > 1 && s[1] != static_cast<char>(d))) return false;
+      if (s[0] != static_cast<char>(c) || (s.size() > 1 && s[1] != static_cast<char>(d)))
+        return false;
     }
   }
   return true;
@@ -253,7 +259,8 @@ class Reader {
   // comment (see text/skip.h).
   std::size_t skip(std::size_t i) const {
     i = after_blanks(i);
-    if (i + 1 < n_ && s_[i] == '/' && (s_[i + 1] == '/' || s_[i + 1] == '*')) return skip_comments(i);
+    if (i + 1 < n_ && s_[i] == '/' && (s_[i + 1] == '/' || s_[i + 1] == '*'))
+      return skip_comments(i);
     return i;
   }
   // skip() from the start of a comment: rare, so kept out of line.
@@ -290,7 +297,9 @@ class Reader {
       // Backticks around any bytes but a backtick; never a keyword.
       const void* close = p_ + 1 < n_ ? std::memchr(s_ + p_ + 1, '`', n_ - p_ - 1) : nullptr;
       const std::size_t len =
-          close == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(close) - (s_ + p_)) + 1;
+          close == nullptr
+              ? 0
+              : static_cast<std::size_t>(static_cast<const char*>(close) - (s_ + p_)) + 1;
       word_ = {std::string_view(s_ + p_, len), kNoKey};
       return word_;
     }
@@ -338,7 +347,8 @@ class Reader {
   // is empty, so its text is just the word read).
   bool name(ast::Name& out) {
     if (!name(out.text)) return false;
-    out.range = SourceRange{static_cast<std::uint32_t>(p_ - out.text.size()), static_cast<std::uint32_t>(p_)};
+    out.range = SourceRange{static_cast<std::uint32_t>(p_ - out.text.size()),
+                            static_cast<std::uint32_t>(p_)};
     return true;
   }
   bool grow() { return ++nodes_ <= kMaxNodes; }
@@ -462,7 +472,8 @@ bool Reader::single_query(ast::SingleQuery& out) {
     const Word w = word();
     if (w.key == kMATCH || w.key == kOPTIONAL || w.key == kUNWIND || w.key == kCALL) {
       if (!updating.empty()) return false;
-      ast::ReadingClause& clause = reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}});
+      ast::ReadingClause& clause =
+          reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}});
       if (w.key == kUNWIND) {
         take(w);
         if (!unwind_clause(clause)) return false;
@@ -474,7 +485,8 @@ bool Reader::single_query(ast::SingleQuery& out) {
       }
     } else if (is_updating(w.key)) {
       take(w);
-      if (!updating_clause(w.key, updating.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
+      if (!updating_clause(
+              w.key, updating.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
         return false;
     } else if (w.key == kWITH) {
       take(w);
@@ -517,12 +529,14 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
     // "(" variable IN list "|", then updating clauses up to ")".
     if (++depth_ > kMaxDepth) return false;
     ast::UpdatingClause::Foreach& f = out.node.emplace<ast::UpdatingClause::Foreach>();
-    if (!eat('(') || !name(f.variable) || !keyword(kIN) || !expression(f.list) || !eat('|')) return false;
+    if (!eat('(') || !name(f.variable) || !keyword(kIN) || !expression(f.list) || !eat('|'))
+      return false;
     do {
       const Word w = word();
       if (!is_updating(w.key)) return false;
       take(w);
-      if (!updating_clause(w.key, f.body.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
+      if (!updating_clause(w.key,
+                           f.body.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
         return false;
     } while (!eat(')'));
     --depth_;
@@ -539,7 +553,8 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
       const Word what = word();
       if (what.key != kMATCH && what.key != kCREATE) return false;
       take(what);
-      if (!keyword(kSET) || !set_items((what.key == kMATCH ? m.on_match : m.on_create).emplace_back()))
+      if (!keyword(kSET) ||
+          !set_items((what.key == kMATCH ? m.on_match : m.on_create).emplace_back()))
         return false;
     }
   }
@@ -578,7 +593,8 @@ bool Reader::set_items(ast::List<ast::SetItem>& items) {
     const char c = peek();
     if (c == '.') {
       ast::SetItem::Property property{ast::PropertyExpr{std::move(variable), {}}, Expr{}};
-      if (!property_keys(property.target.keys) || !eat('=') || !expression(property.value)) return false;
+      if (!property_keys(property.target.keys) || !eat('=') || !expression(property.value))
+        return false;
       items.push_back(ast::SetItem{std::move(property)});
     } else if (c == '=') {
       ++p_;
@@ -640,7 +656,9 @@ bool Reader::unwind_clause(ast::ReadingClause& out) {
 bool Reader::call_clause(ast::ReadingClause& out) {
   if (eat('{')) {
     if (++depth_ > kMaxDepth) return false;
-    if (!regular_query(out.node.emplace<ast::ReadingClause::CallSubquery>().query.emplace()) || !eat('}')) return false;
+    if (!regular_query(out.node.emplace<ast::ReadingClause::CallSubquery>().query.emplace()) ||
+        !eat('}'))
+      return false;
     --depth_;
     return true;
   }
@@ -710,7 +728,8 @@ bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
       ast::ReturnItem& item = items.emplace_back();
       if (!expression(item.expression)) return false;
       bool aliased;
-      if (!optional_keyword(Keyword::kAS, aliased) || (aliased && !name(item.alias.emplace()))) return false;
+      if (!optional_keyword(Keyword::kAS, aliased) || (aliased && !name(item.alias.emplace())))
+        return false;
     } while (eat(','));
   }
   Word w = word();
@@ -724,8 +743,10 @@ bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
       const Word d = word();
       if (begins_with_word(d.text, keyword_text(Keyword::kASC)) ||
           begins_with_word(d.text, keyword_text(Keyword::kDESC))) {
-        if (d.key == kDESC || equals_word(d.text, keyword_text(Keyword::kDESCENDING))) key.descending = true;
-        else if (d.key != kASC && !equals_word(d.text, keyword_text(Keyword::kASCENDING))) return false;
+        if (d.key == kDESC || equals_word(d.text, keyword_text(Keyword::kDESCENDING)))
+          key.descending = true;
+        else if (d.key != kASC && !equals_word(d.text, keyword_text(Keyword::kASCENDING)))
+          return false;
         take(d);
       }
     } while (eat(','));
@@ -756,7 +777,8 @@ bool Reader::pattern_part(ast::PatternPart& out) {
   // A path variable: `p = ...`, where a name is followed by "=".
   if (peek() != '(') {
     const Word w = word();
-    if (at(skip(p_ + w.text.size())) == '=' && (!name(out.variable.emplace()) || !eat('='))) return false;
+    if (at(skip(p_ + w.text.size())) == '=' && (!name(out.variable.emplace()) || !eat('=')))
+      return false;
   }
   return pattern_element(out.element);
 }
@@ -766,7 +788,8 @@ bool Reader::pattern_element(ast::PatternElement& out) {
   // shortestPath(...) or allShortestPaths(...): the builder keeps only the
   // path inside.
   const Word w = word();
-  if (!equals_word(w.text, kShortestPathWord) && !equals_word(w.text, kAllShortestPathsWord)) return false;
+  if (!equals_word(w.text, kShortestPathWord) && !equals_word(w.text, kAllShortestPathsWord))
+    return false;
   take(w);
   return eat('(') && shortest_path(out);
 }
@@ -1059,8 +1082,7 @@ bool Reader::atom(Expr& out) {
       p_ = e + 1;
       return true;
     }
-    case '$':
-      return parameter_name(out.node.emplace<Expr::Parameter>().name);
+    case '$': return parameter_name(out.node.emplace<Expr::Parameter>().name);
     case '[': {
       const std::size_t open = p_;
       const unsigned depth = depth_;
@@ -1078,13 +1100,9 @@ bool Reader::atom(Expr& out) {
       depth_ = depth;
       return peek() == '(' ? pattern_comprehension(out) : list_comprehension(out);
     }
-    case '{':
-      return map(out.node.emplace<Expr::Map>().entries);
-    case '(':
-      ++p_;
-      return expression(out) && eat(')');
-    default:
-      return (word_start(c) || c == '`') && word_atom(out);
+    case '{': return map(out.node.emplace<Expr::Map>().entries);
+    case '(': ++p_; return expression(out) && eat(')');
+    default: return (word_start(c) || c == '`') && word_atom(out);
   }
 }
 
@@ -1154,9 +1172,12 @@ bool Reader::word_atom(Expr& out) {
     if (word_start(at(e + 1))) {
       e += 2;
       while (word_byte(at(e))) ++e;
-    } else if (at(e + 1) == '`' && e + 2 < n_ && std::memchr(s_ + e + 2, '`', n_ - e - 2) != nullptr) {
+    } else if (at(e + 1) == '`' && e + 2 < n_ &&
+               std::memchr(s_ + e + 2, '`', n_ - e - 2) != nullptr) {
       quoted = true;
-      e = static_cast<std::size_t>(static_cast<const char*>(std::memchr(s_ + e + 2, '`', n_ - e - 2)) - s_) + 1;
+      e = static_cast<std::size_t>(
+              static_cast<const char*>(std::memchr(s_ + e + 2, '`', n_ - e - 2)) - s_) +
+          1;
     } else {
       break;
     }
@@ -1238,7 +1259,8 @@ bool Reader::case_expression(Expr& out) {
   }
   while (keyword(kWHEN)) {
     ast::CaseWhen& when = c.whens.emplace_back();
-    if (!grow() || !expression(when.when) || !keyword(kTHEN) || !expression(when.then)) return false;
+    if (!grow() || !expression(when.when) || !keyword(kTHEN) || !expression(when.then))
+      return false;
   }
   if (c.whens.empty()) return false;
   bool otherwise;
@@ -1253,7 +1275,8 @@ bool Reader::case_expression(Expr& out) {
 // quantifiers.
 bool Reader::filter(ast::Text& variable, Expr& list, std::optional<Box<Expr>>& predicate) {
   bool found;
-  return name(variable) && keyword(kIN) && expression(list) && optional_keyword(Keyword::kWHERE, found) &&
+  return name(variable) && keyword(kIN) && expression(list) &&
+         optional_keyword(Keyword::kWHERE, found) &&
          (!found || expression(predicate.emplace().emplace()));
 }
 
@@ -1309,8 +1332,8 @@ bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
   Expr list;
   std::optional<Box<Expr>> predicate;
   if (!filter(variable, list, predicate) || !eat(')')) return false;
-  const ExprKind kind = word_key == kALL   ? ExprKind::AllOf
-                        : word_key == kANY ? ExprKind::AnyOf
+  const ExprKind kind = word_key == kALL    ? ExprKind::AllOf
+                        : word_key == kANY  ? ExprKind::AnyOf
                         : word_key == kNONE ? ExprKind::NoneOf
                                             : ExprKind::SingleOf;
   std::optional<Expr> condition;
@@ -1324,9 +1347,9 @@ bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
 bool Reader::reduce(Expr& out) {
   if (++depth_ > kMaxDepth) return false;
   Expr::Reduce& r = out.node.emplace<Expr::Reduce>();
-  if (!name(r.accumulator) || !eat('=') || !expression(r.init.emplace()) || !eat(',') || !name(r.variable) ||
-      !keyword(kIN) || !expression(r.list.emplace()) || !eat('|') || !expression(r.expression.emplace()) ||
-      !eat(')'))
+  if (!name(r.accumulator) || !eat('=') || !expression(r.init.emplace()) || !eat(',') ||
+      !name(r.variable) || !keyword(kIN) || !expression(r.list.emplace()) || !eat('|') ||
+      !expression(r.expression.emplace()) || !eat(')'))
     return false;
   --depth_;
   return true;

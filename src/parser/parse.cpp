@@ -3,9 +3,9 @@
 
 #include "parse.h"
 
-#include "parser/builder/builder.h"
-#include "grammar/cypher_parser.h"
 #include "direct.h"
+#include "grammar/cypher_parser.h"
+#include "parser/builder/builder.h"
 
 namespace tovrel::parser {
 

@@ -87,16 +87,17 @@ class Compiled {
     // does for the other rules: a call per invocation of an atom or an
     // expression costs more than the code it would share.
     if constexpr (G.remembered_of[R] != 0)
-      return m.remembered(static_cast<Rule>(R), G.kind(R), G.remembered_of[R] - 1u, G.remembered_from_second[R],
-                          A, [this]() __attribute__((always_inline)) { return matched<R, A>(); });
-    else
-      return matched<R, A>();
+      return m.remembered(
+          static_cast<Rule>(R), G.kind(R), G.remembered_of[R] - 1u, G.remembered_from_second[R],
+          A, [this]() __attribute__((always_inline)) { return matched<R, A>(); });
+    else return matched<R, A>();
   }
 
   // After a rule invoked at `at` has been matched: its node (made at
   // `index`) spans what it matched, or, when it failed, the offset goes back
   // and the node with all after it is dropped.
-  [[gnu::always_inline]] void close(bool ok, std::uint32_t at, std::uint32_t index, bool made_node) {
+  [[gnu::always_inline]] void close(bool ok, std::uint32_t at, std::uint32_t index,
+                                    bool made_node) {
     if (ok) {
       if (made_node) {
         Node& node = m.nodes_[index];
@@ -115,7 +116,8 @@ class Compiled {
     constexpr RuleKind kind = G.kind(R);
     constexpr std::uint16_t root = G.rule_expr[R];
     if constexpr (!A && G.chained[R]) {
-      if (m.stop_ == Stop::None && m.mode_ == Engine::Mode::None && chain_fits<R>()) return link<R>();
+      if (m.stop_ == Stop::None && m.mode_ == Engine::Mode::None && chain_fits<R>())
+        return link<R>();
     }
     if (m.stop_ != Stop::None) return false;
     if (++m.work_ > m.limits_.max_work) return m.stop(Stop::Work);
@@ -133,7 +135,7 @@ class Compiled {
     const auto index = m.nodes_.size();
     if (makes_node) m.nodes_.push(Node{rule, at, at, 0});
     ++m.depth_;
-    const bool ok = attempt<root, A || kind != RuleKind::Normal>();
+    const bool ok = attempt < root, A || kind != RuleKind::Normal > ();
     --m.depth_;
     close(ok, at, index, makes_node);
     if (m.stop_ != Stop::None) return false;
@@ -374,7 +376,8 @@ class Compiled {
           constexpr Expr kid = G.exprs[e.a];
           constexpr Expr lit = G.exprs[G.exprs[G.kids[kid.a]].a];
           std::size_t found = std::string_view(m.s_, m.n_).find(G.literal(lit), m.pos_);
-          const std::uint32_t to = found == std::string_view::npos ? m.n_ : static_cast<std::uint32_t>(found);
+          const std::uint32_t to =
+              found == std::string_view::npos ? m.n_ : static_cast<std::uint32_t>(found);
           m.scanned(to - m.pos_);
           m.pos_ = to;
           return true;
@@ -409,8 +412,7 @@ class Compiled {
       const Engine::Mode saved = m.mode_;
       if constexpr (e.op == Op::Not)
         m.mode_ = saved == Engine::Mode::Negative ? Engine::Mode::Positive : Engine::Mode::Negative;
-      else if (saved != Engine::Mode::Negative)
-        m.mode_ = Engine::Mode::Positive;
+      else if (saved != Engine::Mode::Negative) m.mode_ = Engine::Mode::Positive;
       const std::uint32_t start = m.pos_;
       const bool ok = attempt<e.a, A>();
       m.pos_ = start;

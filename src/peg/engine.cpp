@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/skip.h"
 #include "text/ascii.h"
+#include "text/skip.h"
 
 namespace tovrel::parser::peg {
 
@@ -68,8 +68,7 @@ bool Engine::match_leaf(const Expr& e) {
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "program.h"
-#include "text/skip.h"
 #include "text/ascii.h"
+#include "text/skip.h"
 
 namespace tovrel::parser::peg {
 
@@ -44,7 +44,8 @@ class NodeBuffer {
   }
   std::uint32_t size() const { return size_; }
   [[gnu::always_inline]] void push(const Node& n) {
-    if (size_ == buf_.size()) [[unlikely]] grow(1);
+    if (size_ == buf_.size()) [[unlikely]]
+      grow(1);
     buf_[size_++] = n;
   }
   void truncate(std::uint32_t n) { size_ = n; }
@@ -121,7 +122,11 @@ class Engine {
   // `record` selects full bookkeeping of the attempted rules; without it the
   // parse is the same but yields no expected/unexpected lists on failure.
   Engine(const Program& grammar, std::string_view text, Limits limits, bool record)
-      : g_(grammar), s_(text.data()), n_(static_cast<std::uint32_t>(text.size())), record_(record), limits_(limits) {}
+      : g_(grammar),
+        s_(text.data()),
+        n_(static_cast<std::uint32_t>(text.size())),
+        record_(record),
+        limits_(limits) {}
   ~Engine() = default;
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -208,14 +213,11 @@ constexpr bool lookahead_invokes_rule(const Program& g, std::uint16_t id) {
         if (lookahead_invokes_rule(g, g.kids[e.a + k])) return true;
       return false;
     case Op::Not:
-    case Op::And:
-      return g.start[e.a].calls_rules;
+    case Op::And: return g.start[e.a].calls_rules;
     case Op::Opt:
     case Op::Star:
-    case Op::Plus:
-      return lookahead_invokes_rule(g, e.a);
-    default:
-      return false;
+    case Op::Plus: return lookahead_invokes_rule(g, e.a);
+    default: return false;
   }
 }
 
@@ -223,8 +225,7 @@ constexpr bool lookahead_invokes_rule(const Program& g, std::uint16_t id) {
 // (the condition of Engine::note_from).
 constexpr bool lookaheads_invoke_no_noted_rule(const Program& g) {
   for (std::size_t r = 0; r < g.rule_count; ++r)
-    if (g.kind(r) == RuleKind::Normal && lookahead_invokes_rule(g, g.rule_expr[r]))
-      return false;
+    if (g.kind(r) == RuleKind::Normal && lookahead_invokes_rule(g, g.rule_expr[r])) return false;
   return true;
 }
 

@@ -26,7 +26,8 @@ class Matcher : public Engine {
 
   // `record` selects full bookkeeping of the attempted rules; without it the
   // parse is the same but yields no expected/unexpected lists on failure.
-  [[gnu::noinline]] Matcher(const Grammar<Rule>& grammar, std::string_view text, Limits limits, bool record);
+  [[gnu::noinline]] Matcher(const Grammar<Rule>& grammar, std::string_view text, Limits limits,
+                            bool record);
   [[gnu::noinline]] ~Matcher();
 
   // The tables of remembered outcomes (and the copies of their nodes) that a
@@ -161,15 +162,16 @@ class Matcher : public Engine {
     const std::uint32_t noted_inside = noted_;
     noted_ = std::max(noted_outside, noted_inside);
     if (stop_ != Stop::None) return false;
-    keep(found, rule, atomic, at, ok, makes_node, base, attempt_before, positive_before, negative_before,
-         noted_inside);
+    keep(found, rule, atomic, at, ok, makes_node, base, attempt_before, positive_before,
+         negative_before, noted_inside);
     return ok;
   }
   // 1 or 0: replayed, with that result; -1: cannot be replayed here.
   [[gnu::noinline]] int replay(std::uint32_t outcome, std::uint32_t at, bool makes_node);
-  [[gnu::noinline]] void keep(std::uint32_t found, Rule rule, bool atomic, std::uint32_t at, bool ok,
-                              bool makes_node, std::uint32_t base, std::uint32_t attempt_before,
-                              std::size_t positive_before, std::size_t negative_before, std::uint32_t noted);
+  [[gnu::noinline]] void keep(std::uint32_t found, Rule rule, bool atomic, std::uint32_t at,
+                              bool ok, bool makes_node, std::uint32_t base,
+                              std::uint32_t attempt_before, std::size_t positive_before,
+                              std::size_t negative_before, std::uint32_t noted);
   std::uint32_t keep_rules(const std::vector<Rule>& list, std::size_t from);
   // Truncates the node buffer to `n` nodes, first copying the nodes of live
   // outcomes that go, since a replay may follow.
@@ -187,8 +189,8 @@ class Matcher : public Engine {
     noted_ = std::max(noted_, at + 1);
     if (at >= attempt_) note(list, rule, at, noted_pos, noted_neg);
   }
-  [[gnu::noinline]] void note(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
-            std::size_t noted_neg);
+  [[gnu::noinline]] void note(std::vector<Rule>& list, Rule rule, std::uint32_t at,
+                              std::size_t noted_pos, std::size_t noted_neg);
 
   std::vector<Rule> positive_, negative_;
   NodeBuffer<Node> nodes_;
@@ -208,7 +210,7 @@ class Matcher : public Engine {
   // allocated.
   std::unique_ptr<AtOffset[]> offsets_;
   std::size_t offsets_capacity_ = 0;
-  std::uint32_t parse_ = 0;  // never 0 while parsing
+  std::uint32_t parse_ = 0;                         // never 0 while parsing
   AtomicOutcome atomic_outcomes_[kAtomicOutcomes];  // a slot is read only once valid
   std::uint64_t atomic_valid_ = 0;
   std::vector<Outcome> outcomes_;
@@ -240,12 +242,14 @@ class Matcher : public Engine {
   // ended first).
   template <class T>
   static void hand_on(std::vector<T>& table, std::vector<T>& spare) {
-    if (table_bytes(table) <= kMaxSpareTableBytes && table.capacity() > spare.capacity()) table.swap(spare);
+    if (table_bytes(table) <= kMaxSpareTableBytes && table.capacity() > spare.capacity())
+      table.swap(spare);
   }
 };
 
 template <class Rule>
-Matcher<Rule>::Matcher(const Grammar<Rule>& grammar, std::string_view text, Limits limits, bool record)
+Matcher<Rule>::Matcher(const Grammar<Rule>& grammar, std::string_view text, Limits limits,
+                       bool record)
     : Engine(grammar, text, limits, record) {
   if (record) {
     positive_.reserve(32);
@@ -312,7 +316,8 @@ void Matcher<Rule>::restart(bool record) {
 template <class Rule>
 Matcher<Rule>::~Matcher() {
   Spare& spare = Matcher::spare();
-  if (offsets_capacity_ * sizeof(AtOffset) <= kMaxSpareTableBytes && offsets_capacity_ > spare.offsets_capacity) {
+  if (offsets_capacity_ * sizeof(AtOffset) <= kMaxSpareTableBytes &&
+      offsets_capacity_ > spare.offsets_capacity) {
     offsets_.swap(spare.offsets);
     std::swap(offsets_capacity_, spare.offsets_capacity);
     std::swap(parse_, spare.parse);
@@ -333,8 +338,9 @@ typename Matcher<Rule>::Spare& Matcher<Rule>::spare() {
 template <class Rule>
 std::size_t Matcher<Rule>::largest_spare_table() {
   const Spare& s = spare();
-  return std::max({s.offsets_capacity * sizeof(AtOffset), table_bytes(s.outcomes), table_bytes(s.live), table_bytes(s.kept),
-                   table_bytes(s.copies), table_bytes(s.kept_rules)});
+  return std::max({s.offsets_capacity * sizeof(AtOffset), table_bytes(s.outcomes),
+                   table_bytes(s.live), table_bytes(s.kept), table_bytes(s.copies),
+                   table_bytes(s.kept_rules)});
 }
 
 template <class Rule>
@@ -344,8 +350,8 @@ bool Matcher<Rule>::run(Rule start, std::uint32_t from) {
 }
 
 template <class Rule>
-void Matcher<Rule>::note(std::vector<Rule>& list, Rule rule, std::uint32_t at, std::size_t noted_pos,
-                         std::size_t noted_neg) {
+void Matcher<Rule>::note(std::vector<Rule>& list, Rule rule, std::uint32_t at,
+                         std::size_t noted_pos, std::size_t noted_neg) {
   if (at == attempt_) {
     // A single attempt recorded inside this rule at the same offset stands for it;
     // several give way to the rule itself.
@@ -371,14 +377,11 @@ bool Matcher<Rule>::attempt(std::uint16_t id) {
     return false;
   const Expr& e = g_.exprs[id];
   switch (e.op) {
-    case Op::Ref:
-      return invoke(static_cast<Rule>(e.a));
+    case Op::Ref: return invoke(static_cast<Rule>(e.a));
     case Op::Lit:
     case Op::LitI:
-    case Op::Class:
-      return match_leaf(e);
-    default:
-      return match(id);
+    case Op::Class: return match_leaf(e);
+    default: return match(id);
   }
 }
 
@@ -425,7 +428,8 @@ int Matcher<Rule>::replay(std::uint32_t index, std::uint32_t at, bool makes_node
   // A match whose nodes are not at hand, or noted attempts that would count
   // now but were not kept, are matched again.
   if (o.ok && makes_node && normal &&
-      (!o.has_nodes || o.in_place || o.group >= copies_.size() || copies_[o.group].generation != o.generation))
+      (!o.has_nodes || o.in_place || o.group >= copies_.size() ||
+       copies_[o.group].generation != o.generation))
     return -1;
   const bool notes = record_ && o.noted != 0 && o.noted - 1 >= attempt_;
   if (notes && !o.has_rules) return -1;
@@ -472,7 +476,8 @@ int Matcher<Rule>::replay(std::uint32_t index, std::uint32_t at, bool makes_node
 template <class Rule>
 void Matcher<Rule>::keep(std::uint32_t found, Rule rule, bool atomic, std::uint32_t at, bool ok,
                          bool makes_node, std::uint32_t base, std::uint32_t attempt_before,
-                         std::size_t positive_before, std::size_t negative_before, std::uint32_t noted) {
+                         std::size_t positive_before, std::size_t negative_before,
+                         std::uint32_t noted) {
   std::uint32_t index = found - 1;
   if (found == 0) {
     index = static_cast<std::uint32_t>(outcomes_.size());
@@ -524,7 +529,8 @@ std::uint32_t Matcher<Rule>::keep_rules(const std::vector<Rule>& list, std::size
     seen[r / 64] |= std::uint64_t{1} << (r % 64);
     kept_rules_.push_back(list[i]);
   }
-  if (kept_rules_.size() - start == 1 && list.size() - from >= 2) kept_rules_.push_back(kept_rules_.back());
+  if (kept_rules_.size() - start == 1 && list.size() - from >= 2)
+    kept_rules_.push_back(kept_rules_.back());
   return static_cast<std::uint32_t>(kept_rules_.size() - start);
 }
 
@@ -590,7 +596,8 @@ bool Matcher<Rule>::match(std::uint16_t id) {
   const Expr& e = g_.exprs[id];
   switch (e.op) {
     case Op::Seq: {
-      if (g_.word_set_of[id] != 0 && atomic_) return match_word(g_, g_.word_sets[g_.word_set_of[id] - 1]);
+      if (g_.word_set_of[id] != 0 && atomic_)
+        return match_word(g_, g_.word_sets[g_.word_set_of[id] - 1]);
       const std::uint16_t* k = g_.kids.data() + e.a;
       const std::uint16_t* const end = k + e.b;
       const std::uint32_t start = pos_;
@@ -626,8 +633,7 @@ bool Matcher<Rule>::match(std::uint16_t id) {
       }
       return false;
     }
-    case Op::Opt:
-      return attempt(e.a) || stop_ == Stop::None;
+    case Op::Opt: return attempt(e.a) || stop_ == Stop::None;
     case Op::Plus:
       if (atomic_ && e.b == kRepeatClass) {
         const CharClass& c = g_.classes[g_.exprs[e.a].a];
@@ -677,10 +683,8 @@ bool Matcher<Rule>::match(std::uint16_t id) {
     case Op::Not:
     case Op::And: {
       const Mode saved = mode_;
-      if (e.op == Op::Not)
-        mode_ = saved == Mode::Negative ? Mode::Positive : Mode::Negative;
-      else if (saved != Mode::Negative)
-        mode_ = Mode::Positive;
+      if (e.op == Op::Not) mode_ = saved == Mode::Negative ? Mode::Positive : Mode::Negative;
+      else if (saved != Mode::Negative) mode_ = Mode::Positive;
       const std::uint32_t start = pos_;
       const bool ok = attempt(e.a);
       pos_ = start;
@@ -690,16 +694,13 @@ bool Matcher<Rule>::match(std::uint16_t id) {
     }
     case Op::Lit:
     case Op::LitI:
-    case Op::Class:
-      return match_leaf(e);
+    case Op::Class: return match_leaf(e);
     case Op::Any:
       if (pos_ >= n_) return false;
       pos_ += char_length(s_, pos_, n_);
       return true;
-    case Op::Ref:
-      return invoke(static_cast<Rule>(e.a));
-    case Op::Soi:
-      return pos_ == 0;
+    case Op::Ref: return invoke(static_cast<Rule>(e.a));
+    case Op::Soi: return pos_ == 0;
   }
   return false;
 }

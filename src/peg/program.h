@@ -65,7 +65,9 @@ struct CharClass {
 struct ByteSet {
   std::uint64_t w[4] = {0, 0, 0, 0};
   constexpr void add(unsigned c) { w[c >> 6] |= std::uint64_t{1} << (c & 63); }
-  [[gnu::always_inline]] constexpr bool has(unsigned char c) const { return ((w[c >> 6] >> (c & 63)) & 1) != 0; }
+  [[gnu::always_inline]] constexpr bool has(unsigned char c) const {
+    return ((w[c >> 6] >> (c & 63)) & 1) != 0;
+  }
   constexpr bool merge(const ByteSet& o) {
     bool changed = false;
     for (int k = 0; k < 4; ++k) {
@@ -152,7 +154,8 @@ struct Program {
   // twice there costs less than keeping every outcome.
   constexpr void remember(std::size_t rule, bool from_second = false) {
     if (rule >= rule_count || remembered_count == kMaxRemembered) throw "cannot remember the rule";
-    if (remembered_of[rule] == 0) remembered_of[rule] = static_cast<std::uint8_t>(++remembered_count);
+    if (remembered_of[rule] == 0)
+      remembered_of[rule] = static_cast<std::uint8_t>(++remembered_count);
     remembered_from_second[rule] = from_second;
   }
   // Marks rule `rule` as a link of a chain: a normal rule whose expression is
@@ -261,10 +264,18 @@ class Compiler {
 
   constexpr std::uint16_t item() {
     bool glued = false;
-    if (peek('~')) { ++i_; glued = true; }
+    if (peek('~')) {
+      ++i_;
+      glued = true;
+    }
     Op prefix = Op::Seq;
-    if (peek('!')) { ++i_; prefix = Op::Not; }
-    else if (peek('&')) { ++i_; prefix = Op::And; }
+    if (peek('!')) {
+      ++i_;
+      prefix = Op::Not;
+    } else if (peek('&')) {
+      ++i_;
+      prefix = Op::And;
+    }
     std::uint16_t e = primary();
     for (;;) {
       space();
@@ -297,7 +308,10 @@ class Compiler {
 
   constexpr std::uint16_t primary() {
     space();
-    if (i_ >= s_.size()) { fail("expression expected"); return 0; }
+    if (i_ >= s_.size()) {
+      fail("expression expected");
+      return 0;
+    }
     char c = s_[i_];
     if (c == '(') {
       ++i_;
@@ -420,9 +434,7 @@ constexpr bool analyse(Program& p, std::uint16_t id, const ByteSet& skip) {
       info.calls_rules = p.start[e.a].calls_rules;
       info.nullable = true;
       break;
-    case Op::Lit:
-      info.first.add(static_cast<unsigned char>(p.chars[e.a]));
-      break;
+    case Op::Lit: info.first.add(static_cast<unsigned char>(p.chars[e.a])); break;
     case Op::LitI: {
       char c = p.chars[e.a];
       info.first.add(static_cast<unsigned char>(c));
@@ -440,9 +452,7 @@ constexpr bool analyse(Program& p, std::uint16_t id, const ByteSet& skip) {
       info = p.start[p.rule_expr[e.a]];
       info.calls_rules = true;
       break;
-    case Op::Soi:
-      info.nullable = true;
-      break;
+    case Op::Soi: info.nullable = true; break;
   }
   StartInfo& old = p.start[id];
   changed |= old.first.merge(info.first);
@@ -458,7 +468,8 @@ constexpr bool analyse(Program& p, std::uint16_t id, const ByteSet& skip) {
 constexpr Program compile(std::span<const std::string_view> names, std::span<const RuleKind> kinds,
                           std::span<const std::string_view> exprs) {
   Program p;
-  if (names.size() != exprs.size() || kinds.size() != exprs.size() || names.size() > Program::kMaxRules)
+  if (names.size() != exprs.size() || kinds.size() != exprs.size() ||
+      names.size() > Program::kMaxRules)
     throw "rule count";
   detail::Compiler c(p, names);
   for (std::size_t r = 0; r < exprs.size(); ++r) {
@@ -473,7 +484,8 @@ constexpr Program compile(std::span<const std::string_view> names, std::span<con
     if ((text::kSkipStartBits >> ch) & 1) skip.add(ch);
   for (bool changed = true; changed;) {
     changed = false;
-    for (std::size_t r = p.rule_count; r-- > 0;) changed |= detail::analyse(p, p.rule_expr[r], skip);
+    for (std::size_t r = p.rule_count; r-- > 0;)
+      changed |= detail::analyse(p, p.rule_expr[r], skip);
   }
   for (std::size_t id = 0; id < p.expr_count; ++id) {
     Expr& e = p.exprs[id];
@@ -558,7 +570,8 @@ constexpr Program compile(std::span<const std::string_view> names, std::span<con
 // code are given (as the engine knows no grammar of its own).
 template <class R>
 struct Grammar : Program {
-  static_assert(std::is_enum_v<R> && sizeof(R) == 1, "rules are numbered by a one-byte enumeration");
+  static_assert(std::is_enum_v<R> && sizeof(R) == 1,
+                "rules are numbered by a one-byte enumeration");
   using Rule = R;
 };
 

@@ -50,7 +50,8 @@ bool start_system_thread(pthread_t* thread, const pthread_attr_t* attr, void* (*
   return pthread_create(thread, attr, entry, arg) == 0;
 }
 
-WorkerPool::WorkerPool(std::uint64_t size, ThreadStarter start) : size_(std::max<std::uint64_t>(1, size)) {
+WorkerPool::WorkerPool(std::uint64_t size, ThreadStarter start)
+    : size_(std::max<std::uint64_t>(1, size)) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return;  // no workers; jobs run on the caller
   pthread_attr_setstacksize(&attr, kWorkerStackBytes);
@@ -139,8 +140,8 @@ void WorkerPool::worker_loop() {
   }
 }
 
-void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile, void* meanwhile_ctx,
-                     std::size_t max_participants) {
+void WorkerPool::run(std::size_t n, ChunkFn fn, void* ctx, MeanwhileFn meanwhile,
+                     void* meanwhile_ctx, std::size_t max_participants) {
   claim_exception_state();
   const std::size_t participants = std::min(
       static_cast<std::size_t>(std::min<std::uint64_t>(size_, std::uint64_t{workers_} + 1)),

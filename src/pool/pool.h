@@ -53,8 +53,8 @@ inline constexpr std::size_t kWorkerStackBytes = (std::size_t{2} << 20) * kSanit
 
 // Starts one thread running entry(arg) with the given attributes; returns
 // false when the system refuses. Replaceable so tests can refuse threads.
-using ThreadStarter = bool (*)(pthread_t* thread, const pthread_attr_t* attr,
-                               void* (*entry)(void*), void* arg);
+using ThreadStarter = bool (*)(pthread_t* thread, const pthread_attr_t* attr, void* (*entry)(void*),
+                               void* arg);
 bool start_system_thread(pthread_t* thread, const pthread_attr_t* attr, void* (*entry)(void*),
                          void* arg);
 
@@ -102,10 +102,12 @@ class WorkerPool {
   // one included (0 counts as 1): a job too small to repay waking workers
   // runs on fewer of them, or on this thread alone.
   template <class Body, class Meanwhile>
-  void parallel_for(std::size_t n, Body&& body, Meanwhile&& meanwhile, std::size_t max_participants) {
+  void parallel_for(std::size_t n, Body&& body, Meanwhile&& meanwhile,
+                    std::size_t max_participants) {
     using B = std::remove_reference_t<Body>;
     using M = std::remove_reference_t<Meanwhile>;
-    run(n, [](void* ctx, std::size_t b, std::size_t e) { (*static_cast<B*>(ctx))(b, e); },
+    run(
+        n, [](void* ctx, std::size_t b, std::size_t e) { (*static_cast<B*>(ctx))(b, e); },
         static_cast<void*>(std::addressof(body)), [](void* ctx) { (*static_cast<M*>(ctx))(); },
         static_cast<void*>(std::addressof(meanwhile)), max_participants);
   }

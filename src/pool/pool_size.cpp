@@ -65,7 +65,8 @@ std::string unescape_mount_path(std::string_view s) {
   auto oct = [](char c) { return c >= '0' && c <= '7'; };
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 3 < s.size() && oct(s[i + 1]) && oct(s[i + 2]) && oct(s[i + 3])) {
-      out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
+      out.push_back(
+          static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
       i += 3;
       continue;
     }
@@ -162,8 +163,8 @@ std::optional<std::uint64_t> parse_cpu_max(std::string_view content) {
   std::vector<std::string_view> fields = split(trim_blanks(content), ' ');
   if (fields.empty() || fields[0] == "max") return std::nullopt;
   std::optional<std::uint64_t> quota = whole_number<std::uint64_t>(fields[0]);
-  std::optional<std::uint64_t> period =
-      fields.size() > 1 ? whole_number<std::uint64_t>(fields[1]) : std::optional<std::uint64_t>(100000);
+  std::optional<std::uint64_t> period = fields.size() > 1 ? whole_number<std::uint64_t>(fields[1])
+                                                          : std::optional<std::uint64_t>(100000);
   if (!quota || !period || *period == 0 || fields.size() > 2) return std::nullopt;
   return std::max<std::uint64_t>(1, *quota / *period);
 }

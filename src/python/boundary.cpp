@@ -173,9 +173,9 @@ PyObject* internal_failure_type() noexcept {
   // Immutable like the module's classes, so that no Python code can give it
   // another base (Exception, say) or change how it is made.
   static PyType_Slot slots[] = {
-      {Py_tp_doc, const_cast<char*>(
-                      "An internal failure of the native code of _tovrel. It derives from "
-                      "BaseException, so `except Exception` does not catch it.")},
+      {Py_tp_doc,
+       const_cast<char*>("An internal failure of the native code of _tovrel. It derives from "
+                         "BaseException, so `except Exception` does not catch it.")},
       {0, nullptr}};
   static PyType_Spec spec{"tovrel_runtime.PanicException", 0, 0,
                           Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_IMMUTABLETYPE,
@@ -208,8 +208,8 @@ PyObject* raise_internal_failure(const InternalFailure& f, std::string_view thre
   std::fflush(stderr);
   PyObject* type = internal_failure_type();
   if (!type) return nullptr;
-  Ref msg = Ref::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                            "replace"));
+  Ref msg = Ref::steal(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
   if (!msg) return nullptr;
   PyErr_SetObject(type, msg.get());
   return nullptr;
@@ -244,8 +244,8 @@ PyObject* raise_current_exception() noexcept {
 PyObject* raise(const CypherError& e) noexcept {
   try {
     std::string text = e.display();
-    Ref msg = Ref::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                              "replace"));
+    Ref msg = Ref::steal(
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
     if (msg) PyErr_SetObject(PyExc_ValueError, msg.get());
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
@@ -405,7 +405,8 @@ inline __attribute__((always_inline)) void release_all(std::vector<Ref>& keep) n
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("prfchw"))) void release_all_fetching_for_write(std::vector<Ref>& keep) noexcept {
+__attribute__((target("prfchw"))) void release_all_fetching_for_write(
+    std::vector<Ref>& keep) noexcept {
   release_all<1>(keep);
 }
 

@@ -142,8 +142,8 @@ struct InternalFailure {
 [[noreturn]] void fail(std::string text,
                        std::source_location loc = std::source_location::current());
 
-#define TOVREL_CHECK(cond, text) \
-  do {                           \
+#define TOVREL_CHECK(cond, text)           \
+  do {                                     \
     if (!(cond)) ::tovrel::py::fail(text); \
   } while (0)
 
@@ -306,8 +306,7 @@ class BorrowGuard {
 // never built.
 template <class T>
 struct Object {
-  PyObject_HEAD
-  BorrowFlag borrow;
+  PyObject_HEAD BorrowFlag borrow;
   bool has_value;
   T value;
 };
@@ -513,10 +512,8 @@ auto with_receiver(PyObject* self, Body&& body) {
   auto* obj = reinterpret_cast<Object<typename Rc::type>*>(self);
   using R = decltype(body(obj->value));
   bool ok = false;
-  if (!obj->has_value)
-    raise_missing_value(Py_TYPE(self));
-  else
-    ok = Rc::exclusive ? try_borrow_exclusive(obj->borrow) : try_borrow_shared(obj->borrow);
+  if (!obj->has_value) raise_missing_value(Py_TYPE(self));
+  else ok = Rc::exclusive ? try_borrow_exclusive(obj->borrow) : try_borrow_shared(obj->borrow);
   if (!ok) {
     if constexpr (std::is_pointer_v<R>) return R(nullptr);
     else return R(-1);
@@ -546,8 +543,9 @@ PyObject* fastcall_method(PyObject* self, PyObject* const* args, Py_ssize_t narg
 
 template <auto Impl>
 PyObject* noargs_method(PyObject* self, PyObject*) noexcept {
-  return trap([&]() -> PyObject* { return with_receiver<Impl>(self, [](auto& v) { return Impl(v); }); },
-              static_cast<PyObject*>(nullptr));
+  return trap(
+      [&]() -> PyObject* { return with_receiver<Impl>(self, [](auto& v) { return Impl(v); }); },
+      static_cast<PyObject*>(nullptr));
 }
 
 template <auto Impl, const Signature& Sig>
@@ -582,35 +580,41 @@ PyObject* new_slot(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcep
 
 template <auto Impl>
 PyObject* getter_fn(PyObject* self, void*) noexcept {
-  return trap([&]() -> PyObject* { return with_receiver<Impl>(self, [](auto& v) { return Impl(v); }); },
-              static_cast<PyObject*>(nullptr));
+  return trap(
+      [&]() -> PyObject* { return with_receiver<Impl>(self, [](auto& v) { return Impl(v); }); },
+      static_cast<PyObject*>(nullptr));
 }
 
 template <auto Impl>
 PyObject* repr_fn(PyObject* self) noexcept {
-  return trap([&]() -> PyObject* { return with_receiver<Impl>(self, [](auto& v) { return Impl(v); }); },
-              static_cast<PyObject*>(nullptr));
+  return trap(
+      [&]() -> PyObject* { return with_receiver<Impl>(self, [](auto& v) { return Impl(v); }); },
+      static_cast<PyObject*>(nullptr));
 }
 
 template <auto Impl>
 int bool_fn(PyObject* self) noexcept {
-  return trap([&]() -> int {
-    return with_receiver<Impl>(self, [](auto& v) -> int { return Impl(v) ? 1 : 0; });
-  }, -1);
+  return trap(
+      [&]() -> int {
+        return with_receiver<Impl>(self, [](auto& v) -> int { return Impl(v) ? 1 : 0; });
+      },
+      -1);
 }
 
 template <auto Impl>
 Py_ssize_t len_fn(PyObject* self) noexcept {
-  return trap([&]() -> Py_ssize_t {
-    return with_receiver<Impl>(self, [](auto& v) -> Py_ssize_t {
-      std::size_t n = Impl(v);
-      if (n > static_cast<std::size_t>(PY_SSIZE_T_MAX)) {
-        PyErr_SetString(PyExc_OverflowError, "length too large");
-        return -1;
-      }
-      return static_cast<Py_ssize_t>(n);
-    });
-  }, Py_ssize_t{-1});
+  return trap(
+      [&]() -> Py_ssize_t {
+        return with_receiver<Impl>(self, [](auto& v) -> Py_ssize_t {
+          std::size_t n = Impl(v);
+          if (n > static_cast<std::size_t>(PY_SSIZE_T_MAX)) {
+            PyErr_SetString(PyExc_OverflowError, "length too large");
+            return -1;
+          }
+          return static_cast<Py_ssize_t>(n);
+        });
+      },
+      Py_ssize_t{-1});
 }
 
 template <class F>
@@ -637,8 +641,7 @@ PyMethodDef static_method(const char* doc) noexcept {
 }
 template <auto Impl>
 PyMethodDef static_noargs(const char* name, const char* doc) noexcept {
-  return {name, detail::as_cfunction(&detail::noargs_static<Impl>), METH_NOARGS | METH_STATIC,
-          doc};
+  return {name, detail::as_cfunction(&detail::noargs_static<Impl>), METH_NOARGS | METH_STATIC, doc};
 }
 // A module function (bound to the module by add_function).
 template <auto Impl, const Signature& Sig>

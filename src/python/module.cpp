@@ -14,19 +14,18 @@ namespace {
 
 using namespace tovrel::py;
 
-PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "_tovrel", "", 0,      nullptr,
-                          nullptr,               nullptr,   nullptr, nullptr};
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT, "_tovrel", "", 0, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The module body: one line per class or function, in registration order.
 // To add a class, include its header above and enable its line.
 bool register_all(PyObject* m) {
-  return add_class(m, schema_class)
-         && add_class(m, tovrel_class)                     // bindings/py_validator.cpp
-         && add_class(m, validation_result_class)          // bindings/py_results.cpp
-         && add_class(m, validation_diagnostic_class)      // bindings/py_results.cpp
-         && add_class(m, cypher_generator_class)           // bindings/py_generator.cpp
-         && add_class(m, query_info_class)                 // bindings/py_parser.cpp
-         && add_function(m, parse_query_def());            // bindings/py_parser.cpp
+  return add_class(m, schema_class) && add_class(m, tovrel_class)  // bindings/py_validator.cpp
+         && add_class(m, validation_result_class)                  // bindings/py_results.cpp
+         && add_class(m, validation_diagnostic_class)              // bindings/py_results.cpp
+         && add_class(m, cypher_generator_class)                   // bindings/py_generator.cpp
+         && add_class(m, query_info_class)                         // bindings/py_parser.cpp
+         && add_function(m, parse_query_def());                    // bindings/py_parser.cpp
 }
 
 PyObject* init_module() {

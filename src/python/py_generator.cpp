@@ -94,11 +94,11 @@ PyTypeObject* build_generator() {
           "    If *query_type* is not supported."),
       static_noargs<generator_supported_types>("supported_types", "supported_types()\n--\n\n"),
       {}};
-  return build_type<PyCypherGenerator>(
-      "builtins.CypherGenerator", "CypherGenerator(schema, seed=None)\n--\n\n",
-      {{Py_tp_new, constructor_slot<generator_new, kNew>()},
-       {Py_tp_repr, repr_slot<generator_repr>()}},
-      methods);
+  return build_type<PyCypherGenerator>("builtins.CypherGenerator",
+                                       "CypherGenerator(schema, seed=None)\n--\n\n",
+                                       {{Py_tp_new, constructor_slot<generator_new, kNew>()},
+                                        {Py_tp_repr, repr_slot<generator_repr>()}},
+                                       methods);
 }
 
 }  // namespace

@@ -48,9 +48,7 @@ PyObject* message_list(const PackedResult& r, MessageList which) {
   return list.release();
 }
 
-PyObject* result_is_valid(const PyValidationResult& self) {
-  return to_py(self.inner().is_valid());
-}
+PyObject* result_is_valid(const PyValidationResult& self) { return to_py(self.inner().is_valid()); }
 PyObject* result_errors(const PyValidationResult& self) {
   return message_list(self.inner(), MessageList::Errors);
 }
@@ -72,8 +70,8 @@ PyObject* result_diagnostics(const PyValidationResult& self) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(diags.size())));
   if (!list) return nullptr;
   for (std::size_t i = 0; i < diags.size(); ++i) {
-    PyObject* d =
-        create(validation_diagnostic_class, PyValidationDiagnostic{DiagnosticFields::from(diags[i])});
+    PyObject* d = create(validation_diagnostic_class,
+                         PyValidationDiagnostic{DiagnosticFields::from(diags[i])});
     if (!d) return nullptr;
     PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), d);
   }
@@ -154,9 +152,8 @@ PyTypeObject* build_result_type() {
 }
 
 PyTypeObject* build_diagnostic_type() {
-  static PyMethodDef methods[] = {
-      method_noargs<diag_to_dict>("to_dict", "to_dict($self)\n--\n\n"),
-      {nullptr, nullptr, 0, nullptr}};
+  static PyMethodDef methods[] = {method_noargs<diag_to_dict>("to_dict", "to_dict($self)\n--\n\n"),
+                                  {nullptr, nullptr, 0, nullptr}};
   static PyGetSetDef getset[] = {
 #define TOVREL_DIAGNOSTIC_FIELD(name, type, read, doc) \
   getter<diag_field<&DiagnosticFields::name>>(#name, doc),

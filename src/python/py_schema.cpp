@@ -123,8 +123,7 @@ PyObject* schema_from_dict(Args& args) {
   }
   Ref rels = dict_get(d, rels_key.get());
   if (!rels) {
-    if (!PyErr_Occurred())
-      PyErr_SetString(PyExc_KeyError, "'relationships' key missing from dict");
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_KeyError, "'relationships' key missing from dict");
     return nullptr;
   }
   if (!PyDict_Check(rels.get())) {
@@ -244,40 +243,41 @@ PyTypeObject* build_schema_type() {
       method<rel_endpoints, kRelEndpoints>(
           "rel_endpoints($self, rel_type)\n--\n\n"
           "Return `(src_label, tgt_label)` for a relationship type, or None if unknown."),
-      method_noargs<to_dict>(
-          "to_dict", "to_dict($self)\n--\n\n"
-                     "Export the schema as a plain Python dict compatible with the Schema "
-                     "constructor."),
+      method_noargs<to_dict>("to_dict",
+                             "to_dict($self)\n--\n\n"
+                             "Export the schema as a plain Python dict compatible with the Schema "
+                             "constructor."),
       method_noargs<to_json>(
-          "to_json", "to_json($self)\n--\n\n"
-                     "Serialise the schema to a compact JSON string that ``from_json()`` reads "
-                     "back.\n\nExample::\n\n    json_str = schema.to_json()\n"
-                     "    assert Schema.from_json(json_str).to_dict() == schema.to_dict()"),
+          "to_json",
+          "to_json($self)\n--\n\n"
+          "Serialise the schema to a compact JSON string that ``from_json()`` reads "
+          "back.\n\nExample::\n\n    json_str = schema.to_json()\n"
+          "    assert Schema.from_json(json_str).to_dict() == schema.to_dict()"),
       method<merge, kMerge>(
           "merge($self, other)\n--\n\n"
           "Return a new Schema holding every label, relationship type and property of both "
           "schemas. A relationship type declared in both keeps this schema's endpoints.\n\n"
           "Example::\n\n    merged = base.merge(extra)\n    merged.node_labels()  # sorted union "
           "of both label lists"),
-      method_noargs<to_prompt>(
-          "to_prompt", "to_prompt($self)\n--\n\n"
-                       "Render the schema as plain text for a language-model prompt, names "
-                       "sorted and padded to a column.\n\nExample::\n\n"
-                       "    prompt = \"Use this schema:\\n\" + schema.to_prompt()"),
-      method_noargs<to_markdown>(
-          "to_markdown", "to_markdown($self)\n--\n\n"
-                         "Render the schema as Markdown tables of labels and relationship "
-                         "types.\n\nExample::\n\n    print(schema.to_markdown())"),
-      method_noargs<to_cypher_context>(
-          "to_cypher_context", "to_cypher_context($self)\n--\n\n"
-                               "Render the schema as inline Cypher patterns such as "
-                               "``(:Person)-[:KNOWS]->(:Person)``.\n\nExample::\n\n"
-                               "    context = schema.to_cypher_context()"),
+      method_noargs<to_prompt>("to_prompt",
+                               "to_prompt($self)\n--\n\n"
+                               "Render the schema as plain text for a language-model prompt, names "
+                               "sorted and padded to a column.\n\nExample::\n\n"
+                               "    prompt = \"Use this schema:\\n\" + schema.to_prompt()"),
+      method_noargs<to_markdown>("to_markdown",
+                                 "to_markdown($self)\n--\n\n"
+                                 "Render the schema as Markdown tables of labels and relationship "
+                                 "types.\n\nExample::\n\n    print(schema.to_markdown())"),
+      method_noargs<to_cypher_context>("to_cypher_context",
+                                       "to_cypher_context($self)\n--\n\n"
+                                       "Render the schema as inline Cypher patterns such as "
+                                       "``(:Person)-[:KNOWS]->(:Person)``.\n\nExample::\n\n"
+                                       "    context = schema.to_cypher_context()"),
       {nullptr, nullptr, 0, nullptr}};
-  return build_type<PySchema>("builtins.Schema", "Schema(nodes, relationships)\n--\n\n",
-                              {{Py_tp_new, constructor_slot<schema_new, kNew>()},
-                               {Py_tp_repr, repr_slot<repr>()}},
-                              methods);
+  return build_type<PySchema>(
+      "builtins.Schema", "Schema(nodes, relationships)\n--\n\n",
+      {{Py_tp_new, constructor_slot<schema_new, kNew>()}, {Py_tp_repr, repr_slot<repr>()}},
+      methods);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "pool/pool.h"
 #include "py_results.h"
 #include "py_schema.h"
-#include "pool/pool.h"
 #include "validator/batch.h"
 
 namespace tovrel::py {
@@ -101,10 +101,10 @@ PyTypeObject* build_tovrel_type() {
   static PyGetSetDef getset[] = {
       getter<tovrel_schema>("schema", "The schema this validator was constructed with."),
       {nullptr, nullptr, nullptr, nullptr, nullptr}};
-  return build_type<PyTovrel>("builtins.Tovrel", "Tovrel(schema)\n--\n\n",
-                              {{Py_tp_new, constructor_slot<tovrel_new, kNew>()},
-                               {Py_tp_repr, repr_slot<tovrel_repr>()}},
-                              methods, getset);
+  return build_type<PyTovrel>(
+      "builtins.Tovrel", "Tovrel(schema)\n--\n\n",
+      {{Py_tp_new, constructor_slot<tovrel_new, kNew>()}, {Py_tp_repr, repr_slot<tovrel_repr>()}},
+      methods, getset);
 }
 
 }  // namespace

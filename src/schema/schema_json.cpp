@@ -97,7 +97,9 @@ bool read_relationship(JsonReader& r, RelationshipDef& out) {
     for (int k = 0; k < 3; ++k) {
       int step = r.next_element(first);
       if (step < 0) return false;
-      if (step == 0) return r.shape_error("invalid length " + std::to_string(k) + ", expected a tuple of size 3");
+      if (step == 0)
+        return r.shape_error("invalid length " + std::to_string(k) +
+                             ", expected a tuple of size 3");
       const bool ok = k == 0   ? read_string(r, out.source)
                       : k == 1 ? read_string(r, out.target)
                                : read_property_set(r, out.properties);

@@ -22,8 +22,8 @@ thread_local SpareBlock t_spare;
 
 // A block's header (its link and size), rounded up so that what follows is
 // aligned for anything.
-constexpr std::size_t kHeader = (2 * sizeof(std::size_t) + alignof(std::max_align_t) - 1) &
-                                ~(alignof(std::max_align_t) - 1);
+constexpr std::size_t kHeader =
+    (2 * sizeof(std::size_t) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
 [[noreturn]] void out_of_memory() { throw std::bad_alloc(); }
 

@@ -215,8 +215,12 @@ class List {
   T* end() noexcept { return data_ + size_; }
   const T* begin() const noexcept { return data_; }
   const T* end() const noexcept { return data_ + size_; }
-  std::reverse_iterator<const T*> rbegin() const noexcept { return std::reverse_iterator<const T*>(end()); }
-  std::reverse_iterator<const T*> rend() const noexcept { return std::reverse_iterator<const T*>(begin()); }
+  std::reverse_iterator<const T*> rbegin() const noexcept {
+    return std::reverse_iterator<const T*>(end());
+  }
+  std::reverse_iterator<const T*> rend() const noexcept {
+    return std::reverse_iterator<const T*>(begin());
+  }
   T& operator[](std::size_t i) noexcept { return data_[i]; }
   const T& operator[](std::size_t i) const noexcept { return data_[i]; }
   const T& at(std::size_t i) const {

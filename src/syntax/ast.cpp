@@ -56,13 +56,13 @@ Expr make_operator(ExprKind k, Expr* a, Expr* b, std::index_sequence<I...>) {
 
 // Each kind's alternative stands at the kind's ordinal and has the shape
 // the table gives it.
-#define TOVREL_EXPR(name, shape)                                                              \
-  static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ExprKind::name), \
-                                                          Expr::Node>,                        \
-                               Expr::name>);                                                  \
-  static_assert(kIsBinary<Expr::name> == (ExprShape::shape == ExprShape::Binary));             \
-  static_assert(kIsUnary<Expr::name> == (ExprShape::shape == ExprShape::Unary));               \
-  static_assert(std::is_base_of_v<Expr::QuantifierParts, Expr::name> ==                        \
+#define TOVREL_EXPR(name, shape)                                                                  \
+  static_assert(std::is_same_v<                                                                   \
+                std::variant_alternative_t<static_cast<std::size_t>(ExprKind::name), Expr::Node>, \
+                Expr::name>);                                                                     \
+  static_assert(kIsBinary<Expr::name> == (ExprShape::shape == ExprShape::Binary));                \
+  static_assert(kIsUnary<Expr::name> == (ExprShape::shape == ExprShape::Unary));                  \
+  static_assert(std::is_base_of_v<Expr::QuantifierParts, Expr::name> ==                           \
                 (ExprShape::shape == ExprShape::Quantifier));
 #include "exprs.def"
 #undef TOVREL_EXPR
@@ -111,9 +111,13 @@ const Part* part_of(const Expr::Node& node) noexcept {
 
 }  // namespace
 
-const Expr::BinaryOperands* Expr::as_binary() const noexcept { return part_of<BinaryOperands>(node); }
+const Expr::BinaryOperands* Expr::as_binary() const noexcept {
+  return part_of<BinaryOperands>(node);
+}
 const Expr::UnaryOperand* Expr::as_unary() const noexcept { return part_of<UnaryOperand>(node); }
-const Expr::QuantifierParts* Expr::as_quantifier() const noexcept { return part_of<QuantifierParts>(node); }
+const Expr::QuantifierParts* Expr::as_quantifier() const noexcept {
+  return part_of<QuantifierParts>(node);
+}
 
 Expr Expr::binary(ExprKind k, Expr left, Expr right) {
   return make_operator(k, &left, &right, std::make_index_sequence<kExprKindCount>{});
@@ -123,8 +127,7 @@ Expr Expr::unary(ExprKind k, Expr operand) {
   return make_operator(k, &operand, nullptr, std::make_index_sequence<kExprKindCount>{});
 }
 
-Expr Expr::quantifier(ExprKind k, Text variable, Expr list,
-                      std::optional<Expr> predicate) {
+Expr Expr::quantifier(ExprKind k, Text variable, Expr list, std::optional<Expr> predicate) {
   QuantifierParts parts;
   parts.variable = std::move(variable);
   parts.list = Box<Expr>(std::move(list));

@@ -159,15 +159,29 @@ struct Expr {
     static constexpr ExprKind kind = K;
   };
 
-  struct Integer { std::int64_t value; };
-  struct Float { double value; };
+  struct Integer {
+    std::int64_t value;
+  };
+  struct Float {
+    double value;
+  };
   // The characters between the quotes, escapes not decoded.
-  struct String { Text value; };
-  struct Boolean { bool value; };
+  struct String {
+    Text value;
+  };
+  struct Boolean {
+    bool value;
+  };
   struct Null {};
-  struct List { ast::List<Expr> items; };
-  struct Map { ExprMap entries; };
-  struct Variable { Text name; };
+  struct List {
+    ast::List<Expr> items;
+  };
+  struct Map {
+    ExprMap entries;
+  };
+  struct Variable {
+    Text name;
+  };
   struct Property {
     Box<Expr> object;
     Name key;
@@ -182,7 +196,9 @@ struct Expr {
     std::optional<Box<Expr>> end;
   };
   // The name without its "$".
-  struct Parameter { Text name; };
+  struct Parameter {
+    Text name;
+  };
   struct FunctionCall {
     Text name;  // as written, namespace and dots included
     ast::List<Expr> args;
@@ -216,9 +232,15 @@ struct Expr {
     std::optional<Box<Expr>> predicate;
     Box<Expr> projection;
   };
-  struct Exists { Box<ExistsSubquery> subquery; };
-  struct CountSubquery { Box<RegularQuery> query; };
-  struct CollectSubquery { Box<RegularQuery> query; };
+  struct Exists {
+    Box<ExistsSubquery> subquery;
+  };
+  struct CountSubquery {
+    Box<RegularQuery> query;
+  };
+  struct CollectSubquery {
+    Box<RegularQuery> query;
+  };
 
   // The operator kinds' alternatives, declared from the table.
 #define TOVREL_EXPR_Own(name)
@@ -249,13 +271,21 @@ struct Expr {
 
   ExprKind kind() const noexcept { return static_cast<ExprKind>(node.index()); }
   template <class T>
-  bool is() const noexcept { return std::holds_alternative<T>(node); }
+  bool is() const noexcept {
+    return std::holds_alternative<T>(node);
+  }
   template <class T>
-  const T* get_if() const noexcept { return std::get_if<T>(&node); }
+  const T* get_if() const noexcept {
+    return std::get_if<T>(&node);
+  }
   template <class T>
-  T* get_if() noexcept { return std::get_if<T>(&node); }
+  T* get_if() noexcept {
+    return std::get_if<T>(&node);
+  }
   template <class T>
-  const T& as() const { return std::get<T>(node); }
+  const T& as() const {
+    return std::get<T>(node);
+  }
 
   // The operands of a binary kind, the operand of a unary kind and the parts
   // of a quantifier; null for every other kind.
@@ -268,8 +298,7 @@ struct Expr {
   static Expr binary(ExprKind k, Expr left, Expr right);
   static Expr unary(ExprKind k, Expr operand);
   // Makes the quantifier kind `k` (is_quantifier_kind).
-  static Expr quantifier(ExprKind k, Text variable, Expr list,
-                         std::optional<Expr> predicate);
+  static Expr quantifier(ExprKind k, Text variable, Expr list, std::optional<Expr> predicate);
 };
 
 static_assert(std::variant_size_v<Expr::Node> == kExprKindCount);
@@ -284,7 +313,6 @@ inline bool ExprMap::empty() const noexcept { return entries_.empty(); }
 inline ExprMap::const_iterator ExprMap::begin() const noexcept { return entries_.begin(); }
 inline ExprMap::const_iterator ExprMap::end() const noexcept { return entries_.end(); }
 
-
 struct CaseWhen {
   Expr when;
   Expr then;
@@ -294,8 +322,12 @@ struct CaseWhen {
 
 // An inline property map or a parameter standing for one.
 struct MapOrParam {
-  struct Map { ExprMap entries; };
-  struct Param { Text name; };  // without the "$"
+  struct Map {
+    ExprMap entries;
+  };
+  struct Param {
+    Text name;
+  };  // without the "$"
   std::variant<Map, Param> node;
 };
 
@@ -352,7 +384,9 @@ struct SortItem {
 
 struct ReturnItems {
   struct All {};
-  struct Items { List<ReturnItem> items; };
+  struct Items {
+    List<ReturnItem> items;
+  };
   std::variant<All, Items> node;
 };
 
@@ -444,8 +478,12 @@ struct MultiPartQuery {
 };
 
 struct SingleQuery {
-  struct SinglePart { SinglePartQuery query; };
-  struct MultiPart { MultiPartQuery query; };
+  struct SinglePart {
+    SinglePartQuery query;
+  };
+  struct MultiPart {
+    MultiPartQuery query;
+  };
   std::variant<SinglePart, MultiPart> node;
 };
 
@@ -473,19 +511,27 @@ struct ReadingClause {
     List<Expr> arguments;
     List<YieldItem> yield_items;
   };
-  struct CallSubquery { Box<RegularQuery> query; };  // boxed: the other kinds are far smaller
+  struct CallSubquery {
+    Box<RegularQuery> query;
+  };  // boxed: the other kinds are far smaller
   std::variant<Match, Unwind, Call, CallSubquery> node;
 };
 
 struct UpdatingClause {
-  struct Create { ::tovrel::ast::Pattern pattern; };
+  struct Create {
+    ::tovrel::ast::Pattern pattern;
+  };
   struct Merge {
     PatternPart pattern_part;
     List<List<SetItem>> on_match;
     List<List<SetItem>> on_create;
   };
-  struct Set { List<SetItem> items; };
-  struct Remove { List<RemoveItem> items; };
+  struct Set {
+    List<SetItem> items;
+  };
+  struct Remove {
+    List<RemoveItem> items;
+  };
   struct Delete {
     List<Expr> expressions;
     bool detach = false;
@@ -499,13 +545,19 @@ struct UpdatingClause {
 };
 
 struct ExistsSubquery {
-  struct Pattern { ::tovrel::ast::Pattern pattern; };
-  struct Query { RegularQuery query; };
+  struct Pattern {
+    ::tovrel::ast::Pattern pattern;
+  };
+  struct Query {
+    RegularQuery query;
+  };
   std::variant<Pattern, Query> node;
 };
 
 struct CypherQuery {
-  struct Regular { RegularQuery query; };
+  struct Regular {
+    RegularQuery query;
+  };
   struct StandaloneCall {
     Text procedure;
     List<Expr> arguments;

@@ -15,7 +15,9 @@ namespace tovrel::text {
 // '0' to '9'.
 constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 // 'a' to 'z' and 'A' to 'Z'.
-constexpr bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_alpha(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 // A letter, a digit or '_': the bytes of a word.
 constexpr bool is_word_byte(char c) noexcept { return is_alpha(c) || is_digit(c) || c == '_'; }
 // Whether byte `c` is one of the bytes below 64 whose bits `bits` holds.
@@ -45,7 +47,8 @@ constexpr bool is_ascii(std::string_view s) noexcept {
 
 // Whether `text` begins with `upper_word` (written in upper case, as
 // keywords are) when its bytes are upper-cased.
-constexpr bool ascii_upper_starts_with(std::string_view text, std::string_view upper_word) noexcept {
+constexpr bool ascii_upper_starts_with(std::string_view text,
+                                       std::string_view upper_word) noexcept {
   if (text.size() < upper_word.size()) return false;
   for (std::size_t i = 0; i < upper_word.size(); ++i)
     if (ascii_upper(text[i]) != upper_word[i]) return false;

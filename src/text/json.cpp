@@ -7,15 +7,14 @@
 #include <limits>
 #include <system_error>
 
+#include "ascii.h"
 #include "escape.h"
 #include "skip.h"
-#include "ascii.h"
 #include "unicode.h"
 
 namespace tovrel::text {
 
 namespace {
-
 
 int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -215,8 +214,14 @@ bool JsonReader::ignore_escape() {
   if (i_ >= s_.size()) return error("EOF while parsing a string");
   char c = s_[i_++];
   switch (c) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-      return true;
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't': return true;
     case 'u': {
       unsigned ignored;  // any code unit is fine in a skipped string
       return decode_hex_escape(ignored);
@@ -304,7 +309,9 @@ bool JsonReader::parse_number_text(bool positive, std::string& shown) {
       ++i_;
       digit = true;
     }
-    if (!digit) return i_ < s_.size() ? peek_error("invalid number") : peek_error("EOF while parsing a value");
+    if (!digit)
+      return i_ < s_.size() ? peek_error("invalid number")
+                            : peek_error("EOF while parsing a value");
   }
   std::int64_t exponent = 0;
   if (peek() == 'e' || peek() == 'E') {
@@ -337,7 +344,8 @@ bool JsonReader::parse_number_text(bool positive, std::string& shown) {
       shown = "integer `" + std::to_string(significand) + "`";
     } else if (significand == 0) {
       shown = "floating point `-0.0`";
-    } else if (significand <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+    } else if (significand <=
+               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
       shown = "integer `-" + std::to_string(significand) + "`";
     } else {
       shown = "floating point `" + format_double(-static_cast<double>(significand)) + "`";
@@ -384,8 +392,16 @@ bool JsonReader::invalid_type(std::string_view expected) {
       eat();
       if (!parse_number_text(false, unexpected)) return false;
       break;
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
       if (!parse_number_text(true, unexpected)) return false;
       break;
     case '"': {
@@ -424,12 +440,28 @@ bool JsonReader::ignore_value() {
     bool opened = false;
     switch (c) {
       case -1: return done(peek_error("EOF while parsing a value"));
-      case 'n': eat(); if (!parse_ident("ull")) return done(false); break;
-      case 't': eat(); if (!parse_ident("rue")) return done(false); break;
-      case 'f': eat(); if (!parse_ident("alse")) return done(false); break;
-      case '-': eat(); if (!ignore_number()) return done(false); break;
-      case '"': eat(); if (!ignore_str()) return done(false); break;
-      case '[': case '{':
+      case 'n':
+        eat();
+        if (!parse_ident("ull")) return done(false);
+        break;
+      case 't':
+        eat();
+        if (!parse_ident("rue")) return done(false);
+        break;
+      case 'f':
+        eat();
+        if (!parse_ident("alse")) return done(false);
+        break;
+      case '-':
+        eat();
+        if (!ignore_number()) return done(false);
+        break;
+      case '"':
+        eat();
+        if (!ignore_str()) return done(false);
+        break;
+      case '[':
+      case '{':
         if (!enter()) return done(false);
         open += static_cast<char>(c);
         opened = true;
@@ -461,7 +493,8 @@ bool JsonReader::ignore_value() {
         continue;
       }
       if (d < 0)
-        return done(peek_error(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object"));
+        return done(
+            peek_error(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object"));
       if (accept_comma)
         return done(peek_error(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`"));
       break;  // the first element of a fresh array or object

@@ -85,7 +85,8 @@ class JsonReader {
   // an item, or the close. Returns the first byte of the item (not consumed),
   // kClosed, or kFailed with the error set.
   static constexpr int kClosed = -2, kFailed = -1;
-  int next_item(bool& first, char close, std::string_view separator_error, std::string_view eof_error);
+  int next_item(bool& first, char close, std::string_view separator_error,
+                std::string_view eof_error);
   bool error_at(std::string_view msg, std::size_t pos);
   bool parse_escape(std::string& out);
   bool parse_unicode_escape(std::string& out);

@@ -20,7 +20,8 @@ inline constexpr std::uint64_t kSkipStartBits = kBlankBits | std::uint64_t{1} <<
 constexpr bool may_start_skip(char c) noexcept { return in_bits(kSkipStartBits, c); }
 
 // The offset of the first byte at or after `i` (at most `n`) that is not a blank.
-[[gnu::always_inline]] inline std::size_t skip_blanks(const char* s, std::size_t n, std::size_t i) noexcept {
+[[gnu::always_inline]] inline std::size_t skip_blanks(const char* s, std::size_t n,
+                                                      std::size_t i) noexcept {
   while (i < n && is_blank(s[i])) ++i;
   return i;
 }

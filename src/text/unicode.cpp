@@ -14,8 +14,8 @@ bool is_continuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
 bool in_ranges(const tables::CodeRange* ranges, std::size_t n, char32_t c) noexcept {
   const tables::CodeRange* end = ranges + n;
   // First range whose upper bound is not below c.
-  const tables::CodeRange* it =
-      std::lower_bound(ranges, end, c, [](const tables::CodeRange& r, char32_t v) { return r.hi < v; });
+  const tables::CodeRange* it = std::lower_bound(
+      ranges, end, c, [](const tables::CodeRange& r, char32_t v) { return r.hi < v; });
   return it != end && it->lo <= c;
 }
 

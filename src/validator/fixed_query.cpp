@@ -48,11 +48,13 @@ std::optional<std::string> build_fixed_query(std::string_view query,
     any_error = true;
     if (!d.suggestion) return std::nullopt;
     const Suggestion& s = *d.suggestion;
-    if (!s.range || s.range->begin >= s.range->end || s.range->end > query.size()) return std::nullopt;
+    if (!s.range || s.range->begin >= s.range->end || s.range->end > query.size())
+      return std::nullopt;
     const std::string_view written = query.substr(s.range->begin, s.range->end - s.range->begin);
     if (!holds(written, bare(d.code, s.original))) return std::nullopt;
     if (edits.empty()) edits.reserve(diagnostics.size());
-    edits.push_back(Edit{*s.range, bare(d.code, s.replacement), static_cast<std::uint32_t>(edits.size())});
+    edits.push_back(
+        Edit{*s.range, bare(d.code, s.replacement), static_cast<std::uint32_t>(edits.size())});
   }
   if (!any_error) return std::nullopt;
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <variant>
 
-#include "parser/parse.h"
 #include "fixed_query.h"
-#include "validator/semantic/semantic_validator.h"
+#include "parser/parse.h"
 #include "tovrel.h"
+#include "validator/semantic/semantic_validator.h"
 
 namespace tovrel::validator {
 

@@ -80,9 +80,8 @@ void append_member(std::string& out, const Finding& d) {
 
 template <class Finding>
 void append_diagnostic_json(std::string& out, const Finding& d) {
-  [&]<std::size_t... K>(std::index_sequence<K...>) {
-    (append_member<K>(out, d), ...);
-  }(std::make_index_sequence<kFields>{});
+  [&]<std::size_t... K>(std::index_sequence<K...>) { (append_member<K>(out, d), ...); }
+  (std::make_index_sequence<kFields>{});
   out += '}';
 }
 
@@ -114,10 +113,8 @@ std::string json_of(const Result& r) {
   out += "],\"errors\":";
   append_json_list(out, r, MessageList::Errors);
   out += ",\"fixed_query\":";
-  if (r.fixed_query)
-    text::append_json_string(out, *r.fixed_query);
-  else
-    out += "null";
+  if (r.fixed_query) text::append_json_string(out, *r.fixed_query);
+  else out += "null";
   out += r.is_valid() ? ",\"is_valid\":true" : ",\"is_valid\":false";
   out += ",\"semantic_errors\":";
   append_json_list(out, r, MessageList::SemanticErrors);

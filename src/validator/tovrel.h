@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "schema/schema.h"
 #include "result.h"
+#include "schema/schema.h"
 #include "validator/semantic/schema_index.h"
 
 namespace tovrel::validator {

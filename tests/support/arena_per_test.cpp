@@ -10,7 +10,9 @@
 namespace {
 
 class ArenaPerTest : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { arena_ = std::make_unique<tovrel::ast::ScopedArena>(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    arena_ = std::make_unique<tovrel::ast::ScopedArena>();
+  }
   void OnTestEnd(const ::testing::TestInfo&) override { arena_.reset(); }
   std::unique_ptr<tovrel::ast::ScopedArena> arena_;
 };

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "error.h"
+#include "grammar/cypher_parser.h"
+#include "parser/builder/builder.h"
+#include "parser/direct.h"
 #include "syntax/arena.h"
 #include "syntax/ast.h"
-#include "parser/builder/builder.h"
-#include "grammar/cypher_parser.h"
-#include "parser/direct.h"
 
 namespace tovrel::testing {
 

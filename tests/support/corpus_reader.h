@@ -30,7 +30,10 @@ inline std::vector<std::string> read_entries(const std::string& file_name) {
     has_text = false;
   };
   while (std::getline(in, line)) {
-    if (line == ";;") { flush(); continue; }
+    if (line == ";;") {
+      flush();
+      continue;
+    }
     if (line.rfind("##", 0) == 0) continue;
     if (line.find_first_not_of(" \t\r") != std::string::npos) has_text = true;
     if (!has_text && line.empty()) continue;  // blank lines before an entry

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <utility>
 
-#include "syntax/ast.h"
-#include "parser/builder/builder.h"
 #include "grammar/cypher_parser.h"
+#include "parser/builder/builder.h"
 #include "parser/direct.h"
+#include "syntax/ast.h"
 #include "tree_dump.h"
 
 namespace tovrel::testing {

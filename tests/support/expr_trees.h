@@ -37,11 +37,11 @@ inline T L(parser::Rule r, std::string text) { return N(r, {Item(std::move(text)
 // `expression` down to (but not including) the level of `inner`.
 inline T chain(T inner) {
   using parser::Rule;
-  static constexpr Rule kLevels[] = {
-      Rule::expression,   Rule::or_expr,      Rule::xor_expr, Rule::and_expr,
-      Rule::not_expr,     Rule::comparison_expr, Rule::add_sub_expr, Rule::mul_div_expr,
-      Rule::mod_expr,     Rule::power_expr,   Rule::unary_expr, Rule::postfix_expr,
-      Rule::atom};
+  static constexpr Rule kLevels[] = {Rule::expression,   Rule::or_expr,      Rule::xor_expr,
+                                     Rule::and_expr,     Rule::not_expr,     Rule::comparison_expr,
+                                     Rule::add_sub_expr, Rule::mul_div_expr, Rule::mod_expr,
+                                     Rule::power_expr,   Rule::unary_expr,   Rule::postfix_expr,
+                                     Rule::atom};
   int stop = -1;
   for (int i = 0; i < 13; ++i)
     if (kLevels[i] == inner.rule) stop = i;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "direct_compare.h"
-#include "syntax/arena.h"
 #include "parser/direct.h"
+#include "syntax/arena.h"
 
 namespace tovrel::testing {
 

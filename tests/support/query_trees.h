@@ -18,16 +18,17 @@ struct NodeSpec {
   std::uint32_t end = 0;
   std::vector<NodeSpec> children;
 
-  NodeSpec(parser::Rule r, std::initializer_list<NodeSpec> kids = {})
-      : rule(r), children(kids) {}
-  NodeSpec(parser::Rule r, std::uint32_t s, std::uint32_t e, std::initializer_list<NodeSpec> kids = {})
+  NodeSpec(parser::Rule r, std::initializer_list<NodeSpec> kids = {}) : rule(r), children(kids) {}
+  NodeSpec(parser::Rule r, std::uint32_t s, std::uint32_t e,
+           std::initializer_list<NodeSpec> kids = {})
       : rule(r), start(s), end(e), children(kids) {}
 };
 
 // Owns a text and the rule tree over it.
 class HandTree {
  public:
-  HandTree(std::string text, const NodeSpec& root) : text_(std::make_unique<std::string>(std::move(text))) {
+  HandTree(std::string text, const NodeSpec& root)
+      : text_(std::make_unique<std::string>(std::move(text))) {
     std::vector<parser::RuleNode> nodes;
     add(nodes, root);
     tree_ = parser::RuleTree(*text_, std::move(nodes));

@@ -268,8 +268,8 @@ class TreeDump {
       text(*i.alias);
     }
   }
-  void tail(const std::optional<ast::List<ast::SortItem>>& order, const std::optional<ast::Expr>& skip,
-            const std::optional<ast::Expr>& limit) {
+  void tail(const std::optional<ast::List<ast::SortItem>>& order,
+            const std::optional<ast::Expr>& skip, const std::optional<ast::Expr>& limit) {
     if (order) {
       sp();
       list("order", *order, [&](const ast::SortItem& s) {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "syntax/arena.h"
 #include "pool/pool.h"
+#include "syntax/arena.h"
 
 namespace tovrel::testing {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "error.h"
-#include "syntax/ast.h"
 #include "grammar/rule_tree.h"
+#include "syntax/ast.h"
 
 namespace tovrel::builder {
 
@@ -191,22 +191,22 @@ Result<T> built(Node node, Fill fill) {
 
 // Evaluates `expr` (a Result); on failure returns its error from the enclosing
 // builder, otherwise declares `name` holding the value.
-#define TOVREL_TRY(name, expr)                                   \
-  auto name##_result_ = (expr);                                  \
+#define TOVREL_TRY(name, expr)                                        \
+  auto name##_result_ = (expr);                                       \
   if (!name##_result_.ok()) return std::move(name##_result_).error(); \
   auto name = std::move(name##_result_).value()
 
 // Evaluates `expr` (a Result); on failure returns its error, otherwise moves
 // the value straight into `target` (assigned) or onto the end of `list`.
-#define TOVREL_ASSIGN(target, expr)                                       \
-  do {                                                                    \
-    auto tovrel_result_ = (expr);                                         \
-    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();   \
-    (target) = std::move(tovrel_result_).value();                         \
+#define TOVREL_ASSIGN(target, expr)                                     \
+  do {                                                                  \
+    auto tovrel_result_ = (expr);                                       \
+    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error(); \
+    (target) = std::move(tovrel_result_).value();                       \
   } while (0)
-#define TOVREL_APPEND(list, expr)                                         \
-  do {                                                                    \
-    auto tovrel_result_ = (expr);                                         \
-    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error();   \
-    (list).push_back(std::move(tovrel_result_).value());                  \
+#define TOVREL_APPEND(list, expr)                                       \
+  do {                                                                  \
+    auto tovrel_result_ = (expr);                                       \
+    if (!tovrel_result_.ok()) return std::move(tovrel_result_).error(); \
+    (list).push_back(std::move(tovrel_result_).value());                \
   } while (0)

@@ -115,10 +115,8 @@ Failure fill_reading_clause(Node node, ast::ReadingClause& out) {
   const Node clause = node.first_child();
   if (!clause.valid()) return fail("Empty reading_clause");
   switch (clause.rule()) {
-    case Rule::match_clause:
-      return build_match(clause, out);
-    case Rule::unwind_clause:
-      return build_unwind(clause, out);
+    case Rule::match_clause: return build_match(clause, out);
+    case Rule::unwind_clause: return build_unwind(clause, out);
     case Rule::in_query_call: {
       TOVREL_TRY(call, build_call_clause(clause));
       out.node.emplace<ast::ReadingClause::Call>(ast::ReadingClause::Call{
@@ -129,11 +127,11 @@ Failure fill_reading_clause(Node node, ast::ReadingClause& out) {
       const Node q = clause.first_child();
       if (!q.valid()) return fail("Empty CALL subquery");
       TOVREL_TRY(query, build_regular_query(q));
-      out.node.emplace<ast::ReadingClause::CallSubquery>(ast::ReadingClause::CallSubquery{std::move(query)});
+      out.node.emplace<ast::ReadingClause::CallSubquery>(
+          ast::ReadingClause::CallSubquery{std::move(query)});
       return std::nullopt;
     }
-    default:
-      return rule_error("Unknown reading clause: ", clause.rule());
+    default: return rule_error("Unknown reading clause: ", clause.rule());
   }
 }
 
@@ -214,10 +212,8 @@ Result<ast::UpdatingClause> build_updating_clause(Node node) {
       }
       return ast::UpdatingClause{std::move(d)};
     }
-    case Rule::foreach_clause:
-      return build_foreach(clause);
-    default:
-      return rule_error("Unknown updating clause: ", clause.rule());
+    case Rule::foreach_clause: return build_foreach(clause);
+    default: return rule_error("Unknown updating clause: ", clause.rule());
   }
 }
 

@@ -128,8 +128,7 @@ Failure comparison_into(Node node, Expr& out) {
     else if (upper_starts_with(t, "STARTS")) wrap_binary<Expr::StartsWith>(out, std::move(right));
     else if (upper_starts_with(t, "ENDS")) wrap_binary<Expr::EndsWith>(out, std::move(right));
     else if (upper_equals(t, "CONTAINS")) wrap_binary<Expr::Contains>(out, std::move(right));
-    else
-      return CypherError::parse("Unknown comparison op: " + text::to_upper(t));
+    else return CypherError::parse("Unknown comparison op: " + text::to_upper(t));
   }
   return std::nullopt;
 }
@@ -276,8 +275,10 @@ Failure expression_into(Node node, Expr& out) {
           node = only;
           continue;
         }
-        if (node.rule() == Rule::or_expr) return fold_into(node, kw, "Empty or_expr", always<Expr::Or>(), out);
-        if (node.rule() == Rule::xor_expr) return fold_into(node, kw, "Empty xor_expr", always<Expr::Xor>(), out);
+        if (node.rule() == Rule::or_expr)
+          return fold_into(node, kw, "Empty or_expr", always<Expr::Or>(), out);
+        if (node.rule() == Rule::xor_expr)
+          return fold_into(node, kw, "Empty xor_expr", always<Expr::Xor>(), out);
         return fold_into(node, kw, "Empty and_expr", always<Expr::And>(), out);
       }
       case Rule::not_expr: {
@@ -298,16 +299,14 @@ Failure expression_into(Node node, Expr& out) {
           continue;
         }
         switch (node.rule()) {
-          case Rule::comparison_expr:
-            return comparison_into(node, out);
-          case Rule::add_sub_expr:
-            return add_sub_into(node, out);
+          case Rule::comparison_expr: return comparison_into(node, out);
+          case Rule::add_sub_expr: return add_sub_into(node, out);
           case Rule::mul_div_expr:
-            return fold_into(node, kNoRule, "Empty mul_div_expr", by_sign<'/', Expr::Div, Expr::Mul>(), out);
+            return fold_into(node, kNoRule, "Empty mul_div_expr",
+                             by_sign<'/', Expr::Div, Expr::Mul>(), out);
           case Rule::mod_expr:
             return fold_into(node, kNoRule, "Empty mod_expr", always<Expr::Mod>(), out);
-          default:
-            return fold_into(node, kNoRule, "Empty power_expr", always<Expr::Pow>(), out);
+          default: return fold_into(node, kNoRule, "Empty power_expr", always<Expr::Pow>(), out);
         }
       }
       case Rule::unary_expr: {
@@ -322,12 +321,9 @@ Failure expression_into(Node node, Expr& out) {
         wrap_unary<Expr::Neg>(out);
         return std::nullopt;
       }
-      case Rule::postfix_expr:
-        return postfix_into(node, out);
-      case Rule::atom:
-        return atom_into(node, out);
-      default:
-        return rule_error("Unexpected rule in expression: ", node.rule());
+      case Rule::postfix_expr: return postfix_into(node, out);
+      case Rule::atom: return atom_into(node, out);
+      default: return rule_error("Unexpected rule in expression: ", node.rule());
     }
   }
 }
@@ -350,7 +346,9 @@ auto checked(Node node, F build) -> decltype(build(node)) {
 }  // namespace
 
 Result<Expr> build_expression(Node node) { return checked(node, detail::expression_unchecked); }
-Result<Expr> build_comparison_expr(Node node) { return checked(node, detail::comparison_unchecked); }
+Result<Expr> build_comparison_expr(Node node) {
+  return checked(node, detail::comparison_unchecked);
+}
 Result<Expr> build_add_sub_expr(Node node) { return checked(node, detail::add_sub_unchecked); }
 Result<Expr> build_postfix_expr(Node node) { return checked(node, detail::postfix_unchecked); }
 

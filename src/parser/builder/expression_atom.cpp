@@ -236,40 +236,28 @@ Failure atom_into(Node node, Expr& out) {
       if (!inner.valid()) return fail("Empty paren expr");
       return expression_into(inner, out);
     }
-    case Rule::count_star:
-      out.node.emplace<Expr::CountStar>();
-      return std::nullopt;
+    case Rule::count_star: out.node.emplace<Expr::CountStar>(); return std::nullopt;
     // One case a rule: each operand form has its builder.
-    case Rule::function_invocation:
-      return function_call_into(child, out);
-    case Rule::reduce_expression:
-      return take(build_reduce_expression(child));
-    case Rule::shortest_path_call:
-      return take(build_shortest_path_expr(child));
-    case Rule::case_expression:
-      return take(build_case(child));
-    case Rule::list_comprehension:
-      return take(build_list_comprehension(child));
-    case Rule::quantifier_expression:
-      return take(build_quantifier(child));
-    case Rule::exists_subquery:
-      return take(build_exists_subquery(child));
-    case Rule::pattern_comprehension:
-      return take(build_pattern_comprehension(child));
+    case Rule::function_invocation: return function_call_into(child, out);
+    case Rule::reduce_expression: return take(build_reduce_expression(child));
+    case Rule::shortest_path_call: return take(build_shortest_path_expr(child));
+    case Rule::case_expression: return take(build_case(child));
+    case Rule::list_comprehension: return take(build_list_comprehension(child));
+    case Rule::quantifier_expression: return take(build_quantifier(child));
+    case Rule::exists_subquery: return take(build_exists_subquery(child));
+    case Rule::pattern_comprehension: return take(build_pattern_comprehension(child));
     case Rule::count_subquery:
       return take(build_query_subquery<Expr::CountSubquery>(child, "Empty COUNT subquery"));
     case Rule::collect_subquery:
       return take(build_query_subquery<Expr::CollectSubquery>(child, "Empty COLLECT subquery"));
-    case Rule::literal:
-      return literal_into(child, out);
+    case Rule::literal: return literal_into(child, out);
     case Rule::parameter:
       out.node.emplace<Expr::Parameter>().name.assign(strip_dollars(child.text()));
       return std::nullopt;
     case Rule::variable:
       out.node.emplace<Expr::Variable>().name.assign(child.text());
       return std::nullopt;
-    default:
-      return rule_error("Unknown atom: ", child.rule());
+    default: return rule_error("Unknown atom: ", child.rule());
   }
 }
 

@@ -81,10 +81,10 @@ bool folds(Rule r) { return kFoldLevel[static_cast<std::size_t>(r)]; }
 bool is_level_keyword(Rule r) { return kLevelKeyword[static_cast<std::size_t>(r)]; }
 
 struct Frame {
-  std::uint32_t end;       // one past the subtree
-  std::uint32_t depth;     // depth of this node's value
-  std::uint32_t count;     // operands (folds), NOT keywords, postfix operators, minus
-  std::uint32_t seen;      // children met so far, as the rule counts them
+  std::uint32_t end;    // one past the subtree
+  std::uint32_t depth;  // depth of this node's value
+  std::uint32_t count;  // operands (folds), NOT keywords, postfix operators, minus
+  std::uint32_t seen;   // children met so far, as the rule counts them
   Rule rule;
 };
 
@@ -125,23 +125,22 @@ std::uint32_t child_depth(Frame& p, Rule child) {
       std::uint32_t k = pos / 2 + 1;
       return d + (k == 1 ? p.count - 1 : p.count - k + 1);
     }
-    case Rule::not_expr:
-      return child == Rule::not_kw ? d : d + p.count;
-    case Rule::unary_expr:
-      return d + p.count;
+    case Rule::not_expr: return child == Rule::not_kw ? d : d + p.count;
+    case Rule::unary_expr: return d + p.count;
     case Rule::postfix_expr:
       if (child == Rule::postfix_op) return d + (p.count - ++p.seen);
       return d + p.count;
-    case Rule::expression: case Rule::atom: case Rule::parenthesized_expr:
-    case Rule::literal: case Rule::postfix_op: case Rule::property_lookup:
-    case Rule::quantifier_expression: case Rule::map_literal:
-      return d;
-    case Rule::list_comprehension:
-      return child == Rule::filter_expression ? d : d + 1;
-    case Rule::filter_expression:
-      return child == Rule::id_in_coll ? d : d + 1;
-    default:
-      return d + 1;
+    case Rule::expression:
+    case Rule::atom:
+    case Rule::parenthesized_expr:
+    case Rule::literal:
+    case Rule::postfix_op:
+    case Rule::property_lookup:
+    case Rule::quantifier_expression:
+    case Rule::map_literal: return d;
+    case Rule::list_comprehension: return child == Rule::filter_expression ? d : d + 1;
+    case Rule::filter_expression: return child == Rule::id_in_coll ? d : d + 1;
+    default: return d + 1;
   }
 }
 

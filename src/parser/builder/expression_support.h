@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "error.h"
-#include "syntax/ast.h"
 #include "grammar/rule_tree.h"
+#include "syntax/ast.h"
 
 namespace tovrel::builder::detail {
 
@@ -81,6 +81,6 @@ Result<ast::ExprMap> map_literal_unchecked(parser::Node node);
 // of `parent`'s children, each `relationship_pattern` child and the
 // `node_pattern` child after it make one step; other children are passed over.
 Result<ast::List<ast::PatternElement::Step>> build_chain(parser::Node parent,
-                                                           parser::Node::ChildIterator first);
+                                                         parser::Node::ChildIterator first);
 
 }  // namespace tovrel::builder::detail

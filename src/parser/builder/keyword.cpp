@@ -2,8 +2,8 @@
 // own): case-insensitive matching after blanks and comments.
 
 #include "builder.h"
-#include "text/skip.h"
 #include "text/ascii.h"
+#include "text/skip.h"
 
 namespace tovrel::builder {
 
@@ -51,7 +51,8 @@ bool keyword_after_lead(Node node, std::string_view lead, std::string_view word)
 bool whole_keyword_after_lead(Node node, std::string_view lead, std::string_view word) noexcept {
   const std::uint64_t from = std::uint64_t{node.start()} + lead.size();
   if (from > node.end()) return false;
-  return whole_keyword_at(node.source().substr(0, node.end()), static_cast<std::size_t>(from), word);
+  return whole_keyword_at(node.source().substr(0, node.end()), static_cast<std::size_t>(from),
+                          word);
 }
 
 bool keyword_after_child(Node node, Node child, std::string_view word) noexcept {

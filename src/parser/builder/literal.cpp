@@ -34,9 +34,7 @@ Failure literal_into(Node node, Expr& out) {
     case Rule::boolean_literal:
       out.node.emplace<Expr::Boolean>().value = upper_equals(t, "TRUE");
       return std::nullopt;
-    case Rule::null_literal:
-      out.node.emplace<Expr::Null>();
-      return std::nullopt;
+    case Rule::null_literal: out.node.emplace<Expr::Null>(); return std::nullopt;
     case Rule::list_literal: {
       ast::List<Expr>& items = out.node.emplace<Expr::List>().items;
       items.reserve(child.child_count());
@@ -51,8 +49,7 @@ Failure literal_into(Node node, Expr& out) {
       out.node.emplace<Expr::Map>().entries = std::move(entries);
       return std::nullopt;
     }
-    default:
-      return rule_error("Unknown literal: ", child.rule());
+    default: return rule_error("Unknown literal: ", child.rule());
   }
 }
 

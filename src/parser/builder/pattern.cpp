@@ -7,8 +7,8 @@
 
 #include "builder.h"
 #include "expression_support.h"
-#include "text/skip.h"
 #include "text/ascii.h"
+#include "text/skip.h"
 
 namespace tovrel::builder {
 
@@ -69,17 +69,12 @@ Failure properties_into(Node node, std::optional<ast::MapOrParam>& out) {
 Failure node_pattern_into(Node node, ast::NodePattern& out) {
   for (Node child : node.children()) {
     switch (child.rule()) {
-      case Rule::variable:
-        out.variable.emplace(child.text());
-        break;
-      case Rule::node_labels:
-        names_into(child, Rule::label_name, out.labels);
-        break;
+      case Rule::variable: out.variable.emplace(child.text()); break;
+      case Rule::node_labels: names_into(child, Rule::label_name, out.labels); break;
       case Rule::properties:
         if (auto f = properties_into(child, out.properties)) return f;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return std::nullopt;
@@ -92,26 +87,20 @@ Failure relationship_pattern_into(Node node, ast::RelationshipPattern& out) {
                                                   : ast::Direction::Undirected;
   for (Node child : node.children()) {
     switch (child.rule()) {
-      case Rule::variable:
-        out.variable.emplace(child.text());
-        break;
-      case Rule::rel_types:
-        names_into(child, Rule::rel_type_name, out.types);
-        break;
-      case Rule::range_literal:
-        out.range = read_range(child.text());
-        break;
+      case Rule::variable: out.variable.emplace(child.text()); break;
+      case Rule::rel_types: names_into(child, Rule::rel_type_name, out.types); break;
+      case Rule::range_literal: out.range = read_range(child.text()); break;
       case Rule::properties:
         if (auto f = properties_into(child, out.properties)) return f;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return std::nullopt;
 }
 
-Failure chain_into(Node parent, Node::ChildIterator first, ast::List<ast::PatternElement::Step>& chain) {
+Failure chain_into(Node parent, Node::ChildIterator first,
+                   ast::List<ast::PatternElement::Step>& chain) {
   // A step is a relationship and a node: half the remaining children.
   chain.reserve(parent.child_count() / 2);
   // Whether the last step holds a relationship still waiting for its node.
@@ -167,8 +156,7 @@ Failure pattern_part_into(Node node, ast::PatternPart& out) {
 
 namespace detail {
 
-Result<ast::List<ast::PatternElement::Step>> build_chain(Node parent,
-                                                           Node::ChildIterator first) {
+Result<ast::List<ast::PatternElement::Step>> build_chain(Node parent, Node::ChildIterator first) {
   ast::List<ast::PatternElement::Step> chain;
   if (auto f = chain_into(parent, first, chain)) return std::move(*f);
   return chain;

@@ -17,8 +17,8 @@ using parser::Rule;
 namespace {
 
 // Returns the failure of a filling step, if it failed.
-#define TOVREL_CHECK(failure)       \
-  do {                              \
+#define TOVREL_CHECK(failure)                       \
+  do {                                              \
     if (auto f_ = (failure)) return std::move(*f_); \
   } while (0)
 
@@ -51,8 +51,8 @@ Failure return_items_into(Node node, ast::List<ast::ReturnItem>& items) {
 // Fills the projection of a return_body: `all` for a lone star, else `items`;
 // and the ORDER BY, SKIP and LIMIT it holds.
 Failure return_body_into(Node node, bool& all, ast::List<ast::ReturnItem>& items,
-                         std::optional<ast::List<ast::SortItem>>& order_by, std::optional<ast::Expr>& skip,
-                         std::optional<ast::Expr>& limit) {
+                         std::optional<ast::List<ast::SortItem>>& order_by,
+                         std::optional<ast::Expr>& skip, std::optional<ast::Expr>& limit) {
   all = false;
   for (Node c : node.children()) {
     switch (c.rule()) {
@@ -81,8 +81,7 @@ Failure return_body_into(Node node, bool& all, ast::List<ast::ReturnItem>& items
         TOVREL_CHECK(fill_expression(e, limit.emplace()));
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return std::nullopt;
@@ -144,7 +143,8 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_CHECK(fill_reading_clause(c, q.reading_clauses.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
+          TOVREL_CHECK(fill_reading_clause(
+              c, q.reading_clauses.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
         case Rule::updating_clause:
           TOVREL_APPEND(q.updating_clauses, build_updating_clause(c));
@@ -152,8 +152,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
         case Rule::return_clause:
           TOVREL_CHECK(return_clause_into(c, q.return_clause.emplace()));
           break;
-        default:
-          break;
+        default: break;
       }
     }
     return std::nullopt;
@@ -169,11 +168,10 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
     for (Node c : body.children()) {
       switch (c.rule()) {
         case Rule::reading_clause:
-          TOVREL_CHECK(fill_reading_clause(c, reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
+          TOVREL_CHECK(fill_reading_clause(
+              c, reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}})));
           break;
-        case Rule::updating_clause:
-          TOVREL_APPEND(updating, build_updating_clause(c));
-          break;
+        case Rule::updating_clause: TOVREL_APPEND(updating, build_updating_clause(c)); break;
         case Rule::with_clause: {
           ast::MultiPartQuery::Part& part = q.parts.emplace_back();
           part.reading_clauses = std::move(reading);
@@ -186,8 +184,7 @@ Failure single_query_into(Node node, ast::SingleQuery& out) {
         case Rule::return_clause:
           TOVREL_CHECK(return_clause_into(c, q.return_clause.emplace()));
           break;
-        default:
-          break;
+        default: break;
       }
     }
     q.reading_clauses = std::move(reading);
@@ -278,11 +275,14 @@ Result<ReturnBody> build_return_body(Node node) {
   ReturnBody out;
   bool all = false;
   auto& listed = out.items.node.emplace<ast::ReturnItems::Items>();
-  if (auto f = return_body_into(node, all, listed.items, out.order_by, out.skip, out.limit)) return std::move(*f);
+  if (auto f = return_body_into(node, all, listed.items, out.order_by, out.skip, out.limit))
+    return std::move(*f);
   if (all) out.items.node = ast::ReturnItems::All{};
   return out;
 }
 
-Result<ast::SortItem> build_sort_item(Node node) { return built<ast::SortItem>(node, sort_item_into); }
+Result<ast::SortItem> build_sort_item(Node node) {
+  return built<ast::SortItem>(node, sort_item_into);
+}
 
 }  // namespace tovrel::builder

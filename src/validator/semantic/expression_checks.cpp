@@ -5,7 +5,6 @@
 // the longest chains (postfix lookups, the right operand, unary operators)
 // are followed in a loop rather than by recursion.
 
-
 #include "functions.h"
 #include "name_set.h"
 #include "semantic_validator.h"
@@ -48,8 +47,7 @@ void SemanticValidator::validate_expr(const Expr& expression) {
       case ExprKind::Boolean:
       case ExprKind::Null:
       case ExprKind::Parameter:
-      case ExprKind::CountStar:
-        break;
+      case ExprKind::CountStar: break;
       case ExprKind::List:
         for (const Expr& item : e->as<Expr::List>().items) validate_expr(item);
         break;
@@ -125,9 +123,8 @@ void SemanticValidator::validate_expr(const Expr& expression) {
         const auto& r = e->as<Expr::Reduce>();
         validate_expr(*r.init);
         validate_expr(*r.list);
-        with_local(scope_, r.accumulator, [&] {
-          with_local(scope_, r.variable, [&] { validate_expr(*r.expression); });
-        });
+        with_local(scope_, r.accumulator,
+                   [&] { with_local(scope_, r.variable, [&] { validate_expr(*r.expression); }); });
         break;
       }
       case ExprKind::ShortestPath:
@@ -195,9 +192,10 @@ void SemanticValidator::validate_function_call(const Expr::FunctionCall& call) {
   }
   const std::size_t n = call.args.size();
   if (n < f->min_args || (f->max_args && n > *f->max_args)) {
-    push_error(DiagnosticCode::WrongArity,
-               format_message(DiagnosticCode::WrongArity, {call.name, expected_arity(*f), decimal(n)}),
-               std::nullopt);
+    push_error(
+        DiagnosticCode::WrongArity,
+        format_message(DiagnosticCode::WrongArity, {call.name, expected_arity(*f), decimal(n)}),
+        std::nullopt);
   }
   if (call.distinct && !f->aggregate) {
     push_warning(DiagnosticCode::DistinctOnNonAggregate,
@@ -293,8 +291,7 @@ bool SemanticValidator::contains_aggregate(const Expr& expression) {
   while (e) {
     const Expr* next = nullptr;
     switch (e->kind()) {
-      case ExprKind::CountStar:
-        return true;
+      case ExprKind::CountStar: return true;
       case ExprKind::FunctionCall: {
         const auto& call = e->as<Expr::FunctionCall>();
         const KnownFunction* f = find_function(call.name);
@@ -314,9 +311,7 @@ bool SemanticValidator::contains_aggregate(const Expr& expression) {
           if (contains_aggregate(entry.value)) return true;
         }
         break;
-      case ExprKind::Property:
-        next = e->as<Expr::Property>().object.get();
-        break;
+      case ExprKind::Property: next = e->as<Expr::Property>().object.get(); break;
       case ExprKind::Subscript: {
         const auto& s = e->as<Expr::Subscript>();
         if (contains_aggregate(*s.index)) return true;

@@ -21,7 +21,9 @@ namespace {
 
 using text::ascii_lower;
 
-bool same_name(std::string_view a, std::string_view b) { return ast::bare_name(a) == ast::bare_name(b); }
+bool same_name(std::string_view a, std::string_view b) {
+  return ast::bare_name(a) == ast::bare_name(b);
+}
 
 bool same_function_name(std::string_view a, std::string_view b) {
   return text::ascii_iequals(a, b);
@@ -72,26 +74,21 @@ bool same_expression(const Expr& left, const Expr& right) {
     const Expr* next_a = nullptr;
     const Expr* next_b = nullptr;
     switch (a->kind()) {
-      case ExprKind::Integer:
-        return a->as<Expr::Integer>().value == b->as<Expr::Integer>().value;
-      case ExprKind::Float:
-        return a->as<Expr::Float>().value == b->as<Expr::Float>().value;
-      case ExprKind::String:
-        return a->as<Expr::String>().value == b->as<Expr::String>().value;
-      case ExprKind::Boolean:
-        return a->as<Expr::Boolean>().value == b->as<Expr::Boolean>().value;
+      case ExprKind::Integer: return a->as<Expr::Integer>().value == b->as<Expr::Integer>().value;
+      case ExprKind::Float: return a->as<Expr::Float>().value == b->as<Expr::Float>().value;
+      case ExprKind::String: return a->as<Expr::String>().value == b->as<Expr::String>().value;
+      case ExprKind::Boolean: return a->as<Expr::Boolean>().value == b->as<Expr::Boolean>().value;
       case ExprKind::Null:
-      case ExprKind::CountStar:
-        return true;
-      case ExprKind::List:
-        return same_list(a->as<Expr::List>().items, b->as<Expr::List>().items);
+      case ExprKind::CountStar: return true;
+      case ExprKind::List: return same_list(a->as<Expr::List>().items, b->as<Expr::List>().items);
       case ExprKind::Map: {
         const ast::ExprMap& x = a->as<Expr::Map>().entries;
         const ast::ExprMap& y = b->as<Expr::Map>().entries;
         if (x.size() != y.size()) return false;
-        return std::equal(x.begin(), x.end(), y.begin(), [](const ast::MapEntry& p, const ast::MapEntry& q) {
-          return same_name(p.key.text, q.key.text) && same_expression(p.value, q.value);
-        });
+        return std::equal(
+            x.begin(), x.end(), y.begin(), [](const ast::MapEntry& p, const ast::MapEntry& q) {
+              return same_name(p.key.text, q.key.text) && same_expression(p.value, q.value);
+            });
       }
       case ExprKind::Variable:
         return same_name(a->as<Expr::Variable>().name, b->as<Expr::Variable>().name);
@@ -124,7 +121,8 @@ bool same_expression(const Expr& left, const Expr& right) {
       case ExprKind::FunctionCall: {
         const auto& x = a->as<Expr::FunctionCall>();
         const auto& y = b->as<Expr::FunctionCall>();
-        return x.distinct == y.distinct && same_function_name(x.name, y.name) && same_list(x.args, y.args);
+        return x.distinct == y.distinct && same_function_name(x.name, y.name) &&
+               same_list(x.args, y.args);
       }
       case ExprKind::Case: {
         const auto& x = a->as<Expr::Case>();
@@ -165,8 +163,7 @@ bool same_expression(const Expr& left, const Expr& right) {
       case ExprKind::PatternComprehension:
       case ExprKind::Exists:
       case ExprKind::CountSubquery:
-      case ExprKind::CollectSubquery:
-        return false;
+      case ExprKind::CollectSubquery: return false;
       default:
         if (const auto* x = a->as_binary()) {
           const auto* y = b->as_binary();
@@ -203,12 +200,8 @@ std::uint64_t expression_hash(const Expr& expression) {
       case ExprKind::Float:
         h.add(std::bit_cast<std::uint64_t>(e->as<Expr::Float>().value + 0.0));
         break;
-      case ExprKind::String:
-        h.add_text(e->as<Expr::String>().value);
-        break;
-      case ExprKind::Boolean:
-        h.add(e->as<Expr::Boolean>().value);
-        break;
+      case ExprKind::String: h.add_text(e->as<Expr::String>().value); break;
+      case ExprKind::Boolean: h.add(e->as<Expr::Boolean>().value); break;
       case ExprKind::List:
         for (const Expr& item : e->as<Expr::List>().items) h.add(expression_hash(item));
         break;
@@ -218,12 +211,8 @@ std::uint64_t expression_hash(const Expr& expression) {
           h.add(expression_hash(entry.value));
         }
         break;
-      case ExprKind::Variable:
-        h.add_text(ast::bare_name(e->as<Expr::Variable>().name));
-        break;
-      case ExprKind::Parameter:
-        h.add_text(e->as<Expr::Parameter>().name);
-        break;
+      case ExprKind::Variable: h.add_text(ast::bare_name(e->as<Expr::Variable>().name)); break;
+      case ExprKind::Parameter: h.add_text(e->as<Expr::Parameter>().name); break;
       case ExprKind::Property:
         h.add_text(ast::bare_name(e->as<Expr::Property>().key.text));
         next = e->as<Expr::Property>().object.get();
@@ -298,11 +287,13 @@ std::uint64_t expression_hash(const Expr& expression) {
 
 ProjectionMatcher::ProjectionMatcher(std::span<const ast::ReturnItem> items) : items_(items) {
   if (items.size() <= kSmall) {
-    for (std::size_t i = 0; i < items.size(); ++i) small_[i] = {expression_hash(items[i].expression), i};
+    for (std::size_t i = 0; i < items.size(); ++i)
+      small_[i] = {expression_hash(items[i].expression), i};
     return;
   }
   sorted_.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) sorted_.emplace_back(expression_hash(items[i].expression), i);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    sorted_.emplace_back(expression_hash(items[i].expression), i);
   std::sort(sorted_.begin(), sorted_.end());
 }
 

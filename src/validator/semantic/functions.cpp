@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
+#include "bytes.h"
 #include "text/ascii.h"
 #include "text/unicode.h"
-#include "bytes.h"
 
 namespace tovrel::validator {
 
@@ -17,7 +17,9 @@ namespace {
 
 constexpr std::optional<std::uint8_t> kNoMax = std::nullopt;
 
-constexpr KnownFunction fixed(std::string_view n, std::uint8_t k) { return {n, k, k, false, false}; }
+constexpr KnownFunction fixed(std::string_view n, std::uint8_t k) {
+  return {n, k, k, false, false};
+}
 constexpr KnownFunction range(std::string_view n, std::uint8_t lo, std::uint8_t hi) {
   return {n, lo, hi, false, false};
 }

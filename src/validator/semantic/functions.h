@@ -9,7 +9,7 @@
 namespace tovrel::validator {
 
 struct KnownFunction {
-  std::string_view name;              // lower case
+  std::string_view name;  // lower case
   std::uint8_t min_args;
   std::optional<std::uint8_t> max_args;  // absent: no upper limit
   bool aggregate;

@@ -20,7 +20,8 @@ class NameSet {
   bool contains(std::string_view name) const {
     if (!large_.empty()) return large_.count(name) != 0;
     for (std::size_t i = 0; i < small_count_; ++i) {
-      if (small_size_[i] == name.size() && std::string_view(small_data_[i], small_size_[i]) == name) {
+      if (small_size_[i] == name.size() &&
+          std::string_view(small_data_[i], small_size_[i]) == name) {
         return true;
       }
     }

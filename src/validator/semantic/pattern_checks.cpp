@@ -121,8 +121,7 @@ void SemanticValidator::validate_rel_pattern_with_endpoints(
         check_endpoint_label(after, def->source, "source", declared);
         check_endpoint_label(before, def->target, "target", declared);
         break;
-      case ast::Direction::Undirected:
-        break;
+      case ast::Direction::Undirected: break;
     }
   }
 }
@@ -135,9 +134,8 @@ void SemanticValidator::check_endpoint_label(std::span<const std::string_view> l
     if (bytes::equal(l, expected)) return;
   }
   if (!index_.has_nodes()) return;
-  const bool any_declared = std::any_of(labels.begin(), labels.end(), [&](std::string_view l) {
-    return index_.node(l) != nullptr;
-  });
+  const bool any_declared = std::any_of(
+      labels.begin(), labels.end(), [&](std::string_view l) { return index_.node(l) != nullptr; });
   if (!any_declared) return;  // undeclared labels are reported as such
   std::string list;
   for (std::string_view l : labels) {

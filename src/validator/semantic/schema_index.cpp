@@ -39,7 +39,8 @@ SchemaIndex::SchemaIndex(const Schema& schema) {
   };
   for (const auto& [label, props] : schema.nodes) add_owner(kLabels, label, props, nullptr);
   node_count_ = names_.size();
-  for (const auto& [type, def] : schema.relationships) add_owner(kTypes, type, def.properties, &def);
+  for (const auto& [type, def] : schema.relationships)
+    add_owner(kTypes, type, def.properties, &def);
 }
 
 }  // namespace tovrel::validator

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "schema/schema.h"
 #include "bytes.h"
+#include "schema/schema.h"
 #include "syntax/quoted_name.h"
 
 namespace tovrel::validator {
@@ -24,7 +24,7 @@ class SchemaIndex {
     const RelationshipDef* rel;  // relationship types only
     std::uint32_t first;         // its property names: properties_[first, first + count)
     std::uint32_t count;
-    std::uint32_t space;         // the table space of its property names
+    std::uint32_t space;  // the table space of its property names
   };
 
   explicit SchemaIndex(const Schema& schema);
@@ -98,7 +98,7 @@ class SchemaIndex {
   }
   void insert(std::uint32_t space, std::string_view name, std::uint32_t value);
 
-  std::vector<std::string_view> names_;       // labels, then types
+  std::vector<std::string_view> names_;  // labels, then types
   std::size_t node_count_ = 0;
   std::vector<std::string_view> properties_;  // each owner's, one run after another
   std::vector<Owner> owners_;                 // labels, then types

@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "syntax/ast.h"
 #include "bytes.h"
+#include "syntax/ast.h"
 #include "syntax/quoted_name.h"
 
 namespace tovrel::validator {
@@ -89,7 +89,7 @@ class Scope {
  public:
   struct Entry {
     std::string_view name;
-    NameList names;  // labels or types, in order first seen
+    NameList names;         // labels or types, in order first seen
     bool overlaid = false;  // see overlay(): the name was bound before
   };
 
@@ -170,8 +170,8 @@ class Scope {
     enum class Kind : std::uint8_t { Added, Changed, Erased, Replaced };
     Kind kind;
     std::string_view name;
-    NameList names;                       // Changed, Erased: the names before
-    std::vector<Entry> entries;           // Replaced: the whole scope before,
+    NameList names;                                             // Changed, Erased: the names before
+    std::vector<Entry> entries;                                 // Replaced: the whole scope before,
     std::unordered_map<std::string_view, std::uint32_t> index;  // with its index
   };
 

@@ -19,13 +19,13 @@ void SemanticValidator::push_error(DiagnosticCode code, std::string message,
                                    std::optional<Suggestion>&& suggestion) {
   // The list ends up in the result, which batches hold by the thousand: it
   // grows only as findings come.
-  diagnostics.push_back(
-      ValidationDiagnostic{code, Severity::Error, std::move(message), std::move(suggestion), std::nullopt});
+  diagnostics.push_back(ValidationDiagnostic{code, Severity::Error, std::move(message),
+                                             std::move(suggestion), std::nullopt});
 }
 
 void SemanticValidator::push_warning(DiagnosticCode code, std::string message) {
-  diagnostics.push_back(
-      ValidationDiagnostic{code, Severity::Warning, std::move(message), std::nullopt, std::nullopt});
+  diagnostics.push_back(ValidationDiagnostic{code, Severity::Warning, std::move(message),
+                                             std::nullopt, std::nullopt});
 }
 
 // -------------------------------------------------------------- scope filling
@@ -162,7 +162,8 @@ void SemanticValidator::project(std::span<const ast::ReturnItem> items, Scope& o
     if (!item.alias && !var) continue;
     std::span<const std::string_view> names;
     if (var) {
-      if (const Scope::Entry* e = scope_.find(var->name)) names = std::span(e->names.begin(), e->names.size());
+      if (const Scope::Entry* e = scope_.find(var->name))
+        names = std::span(e->names.begin(), e->names.size());
     }
     out.bind_copy(item.alias ? std::string_view(*item.alias) : std::string_view(var->name), names);
   }
@@ -173,12 +174,12 @@ void SemanticValidator::on_overlay(Scope& projected, F&& check) {
   // The projected names over the scope before the projection; undone after.
   // When every one is bound already, with the same names, there is nothing
   // to lay over.
-  const bool adds = std::any_of(projected.entries().begin(), projected.entries().end(),
-                                [&](const Scope::Entry& e) {
-                                  const Scope::Entry* before = scope_.find(e.name);
-                                  return !before || !std::equal(before->names.begin(), before->names.end(),
-                                                                e.names.begin(), e.names.end());
-                                });
+  const bool adds = std::any_of(
+      projected.entries().begin(), projected.entries().end(), [&](const Scope::Entry& e) {
+        const Scope::Entry* before = scope_.find(e.name);
+        return !before || !std::equal(before->names.begin(), before->names.end(), e.names.begin(),
+                                      e.names.end());
+      });
   if (!adds) {
     check();
     return;
@@ -265,9 +266,9 @@ void SemanticValidator::validate_return_clause(const ast::ReturnClause& clause, 
     check_alias_uniqueness(items);
     const bool restricted =
         clause.order_by &&
-        (clause.distinct ||
-         std::any_of(items.begin(), items.end(),
-                     [](const ast::ReturnItem& i) { return contains_aggregate(i.expression); }));
+        (clause.distinct || std::any_of(items.begin(), items.end(), [](const ast::ReturnItem& i) {
+           return contains_aggregate(i.expression);
+         }));
     // Whether the projection binds anything the scope does not hold already.
     const bool aliased = std::any_of(items.begin(), items.end(), [&](const ast::ReturnItem& i) {
       if (i.alias) return true;

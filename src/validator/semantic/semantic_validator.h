@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
-#include "syntax/ast.h"
 #include "schema/schema.h"
 #include "schema_index.h"
 #include "scope.h"
+#include "syntax/ast.h"
 
 namespace tovrel::validator {
 
@@ -60,8 +60,8 @@ class SemanticValidator {
   void validate_multi_part(const ast::MultiPartQuery& query, Scope* returned);
   void validate_with_projection(const ast::WithClause& with);
   void validate_return_clause(const ast::ReturnClause& clause, Scope* returned);
-  void validate_order_by(std::span<const ast::SortItem> keys, std::span<const ast::ReturnItem> items,
-                         bool restricted, Scope& projected);
+  void validate_order_by(std::span<const ast::SortItem> keys,
+                         std::span<const ast::ReturnItem> items, bool restricted, Scope& projected);
   void project(std::span<const ast::ReturnItem> items, Scope& out) const;
   template <class F>
   void on_overlay(Scope& projected, F&& check);
