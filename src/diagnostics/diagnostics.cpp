@@ -369,23 +369,31 @@ NameFix::NameFix(char sigil, std::string_view best, Suggestion s) : suggestion(s
   small_size_ = size;
 }
 
-// A quoted name is matched by the text between its backticks.
-NameFix label_fix(std::string_view word, SourceRange where,
-                  std::span<const std::string_view> candidates) {
+namespace {
+
+// The fix of `word` (at `where`): the closest of `candidates`, written after
+// `sigil`, with the suggestion `make` gives. A quoted name is matched by the
+// text between its backticks.
+NameFix closest_fix(char sigil, Suggestion (*make)(std::string_view, std::string_view),
+                    std::string_view word, SourceRange where,
+                    std::span<const std::string_view> candidates) {
   auto best = closest_match(ast::bare_name(word), candidates);
   if (!best) return {};
-  Suggestion s = make_label_suggestion(word, *best);
+  Suggestion s = make(word, *best);
   s.range = where;
-  return NameFix(':', *best, std::move(s));
+  return NameFix(sigil, *best, std::move(s));
+}
+
+}  // namespace
+
+NameFix label_fix(std::string_view word, SourceRange where,
+                  std::span<const std::string_view> candidates) {
+  return closest_fix(':', make_label_suggestion, word, where, candidates);
 }
 
 NameFix property_fix(std::string_view word, SourceRange where,
                      std::span<const std::string_view> candidates) {
-  auto best = closest_match(ast::bare_name(word), candidates);
-  if (!best) return {};
-  Suggestion s = make_property_suggestion(word, *best);
-  s.range = where;
-  return NameFix('.', *best, std::move(s));
+  return closest_fix('.', make_property_suggestion, word, where, candidates);
 }
 
 }  // namespace tovrel

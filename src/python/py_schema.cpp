@@ -105,31 +105,31 @@ PyObject* schema_new(PyTypeObject* type, Args& args) {
   return create(type, PySchema{std::move(s)});
 }
 
+// The dict at key `name` of `d`, by a plain look-up (no __missing__) and
+// kept alive by its own reference; null with KeyError or TypeError set when
+// it is missing or not a dict.
+Ref dict_member(PyObject* d, const char* name) {
+  Ref key = Ref::steal(PyUnicode_FromString(name));
+  if (!key) return Ref();
+  Ref value = dict_get(d, key.get());
+  if (!value) {
+    if (!PyErr_Occurred()) PyErr_Format(PyExc_KeyError, "'%s' key missing from dict", name);
+    return Ref();
+  }
+  if (!PyDict_Check(value.get())) {
+    PyErr_Format(PyExc_TypeError, "'%s' must be a dict", name);
+    return Ref();
+  }
+  return value;
+}
+
 PyObject* schema_from_dict(Args& args) {
   PyObject* d;
   if (!args.dict(0, d)) return nullptr;
-  // Plain look-ups (no __missing__), each kept alive by its own reference.
-  Ref nodes_key = Ref::steal(PyUnicode_FromString("nodes"));
-  Ref rels_key = Ref::steal(PyUnicode_FromString("relationships"));
-  if (!nodes_key || !rels_key) return nullptr;
-  Ref nodes = dict_get(d, nodes_key.get());
-  if (!nodes) {
-    if (!PyErr_Occurred()) PyErr_SetString(PyExc_KeyError, "'nodes' key missing from dict");
-    return nullptr;
-  }
-  if (!PyDict_Check(nodes.get())) {
-    PyErr_SetString(PyExc_TypeError, "'nodes' must be a dict");
-    return nullptr;
-  }
-  Ref rels = dict_get(d, rels_key.get());
-  if (!rels) {
-    if (!PyErr_Occurred()) PyErr_SetString(PyExc_KeyError, "'relationships' key missing from dict");
-    return nullptr;
-  }
-  if (!PyDict_Check(rels.get())) {
-    PyErr_SetString(PyExc_TypeError, "'relationships' must be a dict");
-    return nullptr;
-  }
+  Ref nodes = dict_member(d, "nodes");
+  if (!nodes) return nullptr;
+  Ref rels = dict_member(d, "relationships");
+  if (!rels) return nullptr;
   Schema s;
   if (!schema_from_dicts(nodes.get(), rels.get(), s)) return nullptr;
   return new_schema_object(std::move(s));

@@ -87,6 +87,8 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   return list.release();
 }
 
+// The docstrings are the methods' own texts; they share with the
+// generator's only the layout of a docstring with parameters.
 PyTypeObject* build_tovrel_type() {
   static PyMethodDef methods[] = {
       method<tovrel_validate, kValidate>("validate($self, query)\n--\n\n"),
