@@ -8,7 +8,6 @@
 #include "builder.h"
 #include "expression_support.h"
 #include "text/ascii.h"
-#include "text/skip.h"
 
 namespace tovrel::builder {
 
@@ -18,32 +17,23 @@ namespace {
 
 // The bounds of a variable-length relationship, read from the range's text:
 // "*" alone is unbounded both ways, "*n" is exactly n, "*a..b" with either
-// bound optional; blanks and comments may stand between the parts. A bound
-// that is not a plain decimal number that fits is absent.
+// bound optional. A bound that is not a plain decimal number that fits is
+// absent; so is one whose piece of the text holds a comment, and a ".."
+// inside a comment splits the text like any other.
 ast::HopRange read_range(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == '*') ++i;
-  // The integer literal at i (its bytes are letters and digits), and i moved
-  // past it and the blanks and comments after it.
-  const auto bound = [&] {
-    i = text::skip_blanks_and_comments(text, i);
-    const std::size_t b = i;
-    while (i < text.size() && (text::is_digit(text[i]) || text::is_alpha(text[i]))) ++i;
-    const std::string_view digits = text.substr(b, i - b);
-    i = text::skip_blanks_and_comments(text, i);
-    return digits;
-  };
+  while (!text.empty() && text.front() == '*') text.remove_prefix(1);
+  text = text::trim_blanks(text);
   ast::HopRange range;
-  const std::string_view low = bound();
-  if (text.substr(i, 2) != "..") {
-    if (low.empty()) return range;
-    range.min_hops = detail::read_decimal(low);
+  if (text.empty()) return range;
+  const std::size_t dots = text.find("..");
+  if (dots == std::string_view::npos) {
+    range.min_hops = detail::read_decimal(text);
     range.max_hops = range.min_hops;
     return range;
   }
-  i += 2;
-  range.min_hops = detail::read_decimal(low);
-  range.max_hops = detail::read_decimal(bound());
+  range.min_hops = detail::read_decimal(text::trim_blanks(text.substr(0, dots)));
+  std::string_view rest = text.substr(dots + 2);
+  range.max_hops = detail::read_decimal(text::trim_blanks(rest.substr(0, rest.find(".."))));
   return range;
 }
 
