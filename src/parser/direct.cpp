@@ -274,7 +274,7 @@ class Reader {
     const char c = at(p_);
     return kMaySkip[static_cast<unsigned char>(c)] ? peek_after_blanks() : c;
   }
-  char peek_after_blanks() {
+  [[gnu::noinline]] char peek_after_blanks() {
     p_ = skip(p_);
     const char c = at(p_);
     if (c == '/' && at(p_ + 1) == '*') return kComment;  // a comment never closed
