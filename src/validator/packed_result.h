@@ -37,8 +37,16 @@ class PackedResult {
 
   PackedResult() = default;  // no findings
 
-  // Null for a result without findings (which has no corrected query either).
+  // The bytes the packed form of `r` takes: 0 for a result without findings
+  // (which has no corrected query either), which is not packed.
+  static std::size_t packed_size(const ValidationResult& r) noexcept;
+  // Packs `r`, a result with findings, into `block`: packed_size(r) bytes,
+  // aligned for a PackedResult. The packed form refers only to that block.
+  static const PackedResult* pack_into(const ValidationResult& r, void* block) noexcept;
+  // Null for a result without findings; else packed into a block of its own.
   static Ptr pack(const ValidationResult& r);
+  // The bytes of this packed form (packed_size of the result it was made from).
+  std::size_t size() const noexcept { return size_; }
 
   std::span<const Finding> diagnostics;
   std::optional<std::string_view> fixed_query;
@@ -62,6 +70,7 @@ class PackedResult {
   bool is_valid() const noexcept { return errors_ == 0; }
 
  private:
+  std::size_t size_ = 0;
   std::size_t errors_ = 0;
   bool parse_failed_ = false;
 };
