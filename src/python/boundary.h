@@ -448,6 +448,26 @@ PyObject* create(PyTypeObject* type, T&& value) {
   o->has_value = true;
   return obj;
 }
+// A new instance of `type` whose memory holds, after the native value,
+// `tail` bytes aligned to `TailAlign`, for a value that refers to them:
+// make(tail) builds the value and must not throw. The instance and its tail
+// are one block of the interpreter's allocator, freed as one.
+template <class T, std::size_t TailAlign, class Make>
+PyObject* create_with_tail(PyTypeObject* type, std::size_t tail, Make&& make) {
+  static_assert(std::is_nothrow_invocable_v<Make, void*> &&
+                std::is_same_v<std::invoke_result_t<Make, void*>, T>);
+  constexpr std::size_t head = (sizeof(Object<T>) + TailAlign - 1) / TailAlign * TailAlign;
+  if (tail > static_cast<std::size_t>(PY_SSIZE_T_MAX) - head) return PyErr_NoMemory();
+  void* mem = PyObject_Malloc(head + tail);
+  if (!mem) return PyErr_NoMemory();
+  PyObject* obj = PyObject_Init(static_cast<PyObject*>(mem), type);
+  auto* o = reinterpret_cast<Object<T>*>(obj);
+  std::construct_at(&o->borrow, 0);
+  ::new (static_cast<void*>(&o->value)) T(make(static_cast<char*>(mem) + head));
+  o->has_value = true;
+  return obj;
+}
+
 template <class T>
 PyObject* create(ClassSpec& cls, T&& value) {
   PyTypeObject* type = cls.type();

@@ -176,11 +176,22 @@ const PackedResult& PyValidationResult::inner() const noexcept {
 }
 
 PyObject* new_result_object(const validator::ValidationResult& r) {
-  return new_result_object(PackedResult::pack(r));
+  PyTypeObject* type = validation_result_class.type();
+  if (!type) return nullptr;
+  const std::size_t size = PackedResult::packed_size(r);
+  return create_with_tail<PyValidationResult, alignof(PackedResult)>(
+      type, size, [&](void* tail) noexcept {
+        return PyValidationResult(size != 0 ? PackedResult::pack_into(r, tail) : nullptr, nullptr);
+      });
 }
 
-PyObject* new_result_object(PackedResult::Ptr held) {
-  return create(validation_result_class, PyValidationResult{std::move(held)});
+PyObject* new_result_object(validator::BatchResults& batch, std::size_t i) {
+  PyTypeObject* type = validation_result_class.type();
+  if (!type) return nullptr;
+  // The share passes to the object only once it exists; else the batch
+  // keeps it, and gives it up with the others.
+  return create_with_tail<PyValidationResult, alignof(PackedResult)>(
+      type, 0, [&](void*) noexcept { return PyValidationResult(batch[i], batch.take_share(i)); });
 }
 
 PyValidationResult* result_of(PyObject* obj) noexcept {

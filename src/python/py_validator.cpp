@@ -63,7 +63,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // workers share the machine with it. No Python object is touched while
   // the lock is released: the texts are views into str objects that
   // `queries` keeps alive.
-  std::vector<validator::PackedResult::Ptr> results;
+  validator::BatchResults results;
   std::exception_ptr failure;
   PyThreadState* released = PyEval_SaveThread();
   try {
@@ -78,8 +78,10 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     list = Ref();
     std::rethrow_exception(failure);  // mapped by the trap
   }
+  // Each object takes a share of the block its findings are packed into; a
+  // block is freed with the last result that holds one.
   for (std::size_t i = 0; i < n; ++i) {
-    PyObject* obj = new_result_object(std::move(results[i]));
+    PyObject* obj = new_result_object(results, i);
     if (!obj) return nullptr;
     PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
   }

@@ -1,7 +1,15 @@
 // validate_batch: the texts split among the pool's threads, each result
-// packed into its place by the thread that validated it.
+// packed by the thread that validated it into blocks of that thread's own.
 
 #include "validator/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
 
 namespace tovrel::validator {
 
@@ -14,24 +22,123 @@ std::size_t batch_participants(std::span<const std::string_view> queries) noexce
   return bytes / kBatchBytesPerParticipant;
 }
 
-std::vector<PackedResult::Ptr> validate_batch(const Tovrel& tovrel,
-                                              std::span<const std::string_view> queries,
-                                              pool::WorkerPool& workers) {
+SharedBlock* SharedBlock::make(std::size_t capacity) {
+  return new (::operator new(sizeof(SharedBlock) + capacity)) SharedBlock;
+}
+
+void SharedBlock::unshare() noexcept {
+  if (shares_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    this->~SharedBlock();
+    ::operator delete(this);
+  }
+}
+
+BatchResults::BatchResults(BatchResults&& o) noexcept
+    : results_(std::move(o.results_)), owners_(std::move(o.owners_)) {
+  o.owners_.clear();
+}
+
+BatchResults& BatchResults::operator=(BatchResults&& o) noexcept {
+  if (this != &o) {
+    unshare_all();
+    results_ = std::move(o.results_);
+    owners_ = std::move(o.owners_);
+    o.owners_.clear();
+  }
+  return *this;
+}
+
+BatchResults::~BatchResults() { unshare_all(); }
+
+void BatchResults::unshare_all() noexcept {
+  for (SharedBlock*& b : owners_)
+    if (b) std::exchange(b, nullptr)->unshare();
+}
+
+namespace {
+
+// Where one thread packs the results of one batch: the block being filled,
+// and how many results it holds so far. The block gets its shares, one for
+// each of them, once it is full or the thread's part of the batch is over,
+// so packing takes no atomic step.
+struct Packer {
+  SharedBlock* block = nullptr;
+  std::size_t used = 0, capacity = 0, packed = 0;
+
+  ~Packer() { finish(); }
+  void finish() noexcept {
+    if (block) block->set_shares(packed);
+    block = nullptr;
+  }
+  // Room for `size` bytes, aligned for a PackedResult, in the block it
+  // returns as `owner`.
+  void* room(std::size_t size, SharedBlock*& owner) {
+    size = (size + alignof(PackedResult) - 1) & ~(alignof(PackedResult) - 1);
+    if (!block || capacity - used < size) {
+      const std::size_t want = std::max(size, kBatchPackBlockBytes);
+      SharedBlock* made = SharedBlock::make(want);
+      finish();
+      block = made;
+      capacity = want;
+      used = packed = 0;
+    }
+    owner = block;
+    void* at = block->bytes() + used;
+    used += size;
+    ++packed;
+    return at;
+  }
+};
+
+// The packer of this thread for the batch it works on: a batch is known by
+// a number no other batch of the process has, so a thread that takes part
+// in one batch after another (or in two at once, from different callers)
+// never packs into another batch's blocks.
+std::atomic<std::uint64_t> batches_started{0};
+thread_local std::uint64_t packer_batch = 0;
+thread_local Packer* packer = nullptr;
+
+}  // namespace
+
+BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_view> queries,
+                            pool::WorkerPool& workers) {
   const std::size_t n = queries.size();
   const std::size_t participants = batch_participants(queries);
-  // Each thread packs the findings of its queries into their places, so the
-  // caller only has to wrap them. A large batch's places are fresh memory,
-  // whose first touch costs the system a page fault every few hundred
-  // places: they are made here, where the caller need not hold any lock.
-  std::vector<PackedResult::Ptr> results(n);
+  const std::uint64_t batch = batches_started.fetch_add(1, std::memory_order_relaxed) + 1;
+  BatchResults out;
+  // The places of a large batch are fresh memory, whose first touch costs
+  // the system a page fault every few hundred places: they are made here,
+  // where the caller need not hold any lock.
+  out.results_.assign(n, nullptr);
+  out.owners_.assign(n, nullptr);
+  std::mutex joining;
+  std::vector<std::unique_ptr<Packer>> packers;
+  auto my_packer = [&]() -> Packer& {
+    if (packer_batch != batch) {
+      auto made = std::make_unique<Packer>();
+      {
+        std::lock_guard<std::mutex> lock(joining);
+        packers.push_back(std::move(made));
+        packer = packers.back().get();
+      }
+      packer_batch = batch;
+    }
+    return *packer;
+  };
   workers.parallel_for(
       n,
       [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-          results[i] = PackedResult::pack(tovrel.validate(queries[i]));
+        Packer& p = my_packer();
+        for (std::size_t i = begin; i < end; ++i) {
+          const ValidationResult r = tovrel.validate(queries[i]);
+          if (const std::size_t size = PackedResult::packed_size(r))
+            out.results_[i] = PackedResult::pack_into(r, p.room(size, out.owners_[i]));
+        }
       },
       [] {}, participants);
-  return results;
+  // Every block gets its shares before the results are read.
+  packers.clear();
+  return out;
 }
 
 }  // namespace tovrel::validator

@@ -2,6 +2,7 @@
 // Batch validation on the worker pool: views of the texts in, one packed
 // result per text out, in order.
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -16,18 +17,75 @@ namespace tovrel::validator {
 // The least query text, in bytes, that a batch gives each thread taking part.
 inline constexpr std::size_t kBatchBytesPerParticipant = 2048;
 
+// The size of the blocks a thread packs the results of a batch into; a
+// result larger than this takes a block of its own size. A block lives as
+// long as any result packed into it is held, so a small one keeps little
+// memory alive for a result held on its own.
+inline constexpr std::size_t kBatchPackBlockBytes = std::size_t{4} << 10;
+
 // How many threads at most take part in a batch of `queries`: one for each
 // kBatchBytesPerParticipant bytes of text (0, like 1, leaves the batch to the
 // calling thread alone).
 std::size_t batch_participants(std::span<const std::string_view> queries) noexcept;
 
+// A block of memory shared by the results packed into it: each result packed
+// into it holds one share, and the last share given up frees it. Shares may
+// be given up on any thread.
+class SharedBlock {
+ public:
+  // A new block of `capacity` bytes, with no share yet.
+  static SharedBlock* make(std::size_t capacity);
+  std::byte* bytes() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
+  // Gives the block `n` shares, before any is given up.
+  void set_shares(std::size_t n) noexcept { shares_.store(n, std::memory_order_relaxed); }
+  void unshare() noexcept;
+
+ private:
+  SharedBlock() = default;
+  std::atomic<std::size_t> shares_{0};
+};
+// The bytes after the header are aligned for a PackedResult.
+static_assert(sizeof(SharedBlock) % alignof(PackedResult) == 0);
+
+// The packed results of a batch, in the order of its texts: each thread that
+// took part packed its results one after the other into blocks of its own,
+// so a batch makes a few allocations rather than one for each result with
+// findings, and a result is handed on with its share of its block rather
+// than copied.
+class BatchResults {
+ public:
+  BatchResults() = default;
+  BatchResults(BatchResults&& o) noexcept;
+  BatchResults& operator=(BatchResults&& o) noexcept;
+  ~BatchResults();  // gives up the shares of the results not taken
+
+  std::size_t size() const noexcept { return results_.size(); }
+  bool empty() const noexcept { return results_.empty(); }
+  // The packed result of text i (null: no findings). Valid while its share
+  // is held: here until it is taken, then by whoever took it.
+  const PackedResult* operator[](std::size_t i) const noexcept { return results_[i]; }
+  // Hands over the share of result i: the block it is packed into (null:
+  // no findings), which the taker gives up with unshare().
+  SharedBlock* take_share(std::size_t i) noexcept {
+    SharedBlock* b = owners_[i];
+    owners_[i] = nullptr;
+    return b;
+  }
+
+ private:
+  friend BatchResults validate_batch(const Tovrel&, std::span<const std::string_view>,
+                                     pool::WorkerPool&);
+  void unshare_all() noexcept;
+  std::vector<const PackedResult*> results_;
+  std::vector<SharedBlock*> owners_;  // null once taken, or with no findings
+};
+
 // Validates every text of `queries` on `workers`, the calling thread taking
-// part, and returns the packed result of each in its place (null: no
-// findings). The texts must stay alive and unchanged until it returns. The
-// first exception a validation throws stops the batch and is rethrown here
-// once every chunk already started has ended.
-std::vector<PackedResult::Ptr> validate_batch(const Tovrel& tovrel,
-                                              std::span<const std::string_view> queries,
-                                              pool::WorkerPool& workers);
+// part, and returns the packed result of each in its place. The texts must
+// stay alive and unchanged until it returns. The first exception a
+// validation throws stops the batch and is rethrown here once every chunk
+// already started has ended.
+BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_view> queries,
+                            pool::WorkerPool& workers);
 
 }  // namespace tovrel::validator

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,9 +23,11 @@
 
 using tovrel::pool::WorkerPool;
 using tovrel::validator::batch_participants;
+using tovrel::validator::BatchResults;
 using tovrel::validator::kBatchBytesPerParticipant;
 using tovrel::validator::PackedResult;
 using tovrel::validator::result_json;
+using tovrel::validator::SharedBlock;
 using tovrel::validator::Tovrel;
 using tovrel::validator::validate_batch;
 
@@ -48,7 +52,7 @@ std::vector<std::string> mixed_texts() {
 
 // What the packed result of `batch[i]` must read as.
 void expect_one_by_one(const Tovrel& v, const std::vector<std::string_view>& batch,
-                       const std::vector<PackedResult::Ptr>& got) {
+                       const BatchResults& got) {
   ASSERT_EQ(got.size(), batch.size());
   std::size_t with_findings = 0, without = 0;
   for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -108,12 +112,56 @@ TEST(NativeBatch, SeveralBatchesAtOnceOnOnePool) {
   WorkerPool pool(4);
   // Batches from several threads (as from several Python threads) share the
   // pool and the validator.
-  std::vector<std::vector<PackedResult::Ptr>> got(4);
+  std::vector<BatchResults> got(4);
   std::vector<std::thread> callers;
   for (auto& results : got)
     callers.emplace_back([&] { results = validate_batch(v, batch, pool); });
   for (std::thread& t : callers) t.join();
   for (const auto& results : got) expect_one_by_one(v, batch, results);
+}
+
+// The results are packed into blocks shared by many: a result whose share is
+// taken stays readable after the batch is gone, the batch gives up the
+// shares not taken, and the last share frees the block (ASan reports a read
+// of a freed block, and the leak check a block that is never freed).
+TEST(NativeBatch, TakenSharesKeepResultsAfterTheBatch) {
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
+  const std::vector<std::string> texts = mixed_texts();
+  std::vector<std::string_view> batch;
+  for (int round = 0; round < 8; ++round)
+    for (const std::string& t : texts) batch.push_back(t);
+  // One text whose findings fill more than a block on their own.
+  const std::string huge = "MATCH (p:Persn) RETURN " +
+                           std::string(2 * tovrel::validator::kBatchPackBlockBytes, 'x') + ".nme";
+  const std::size_t huge_at = batch.size() / 2;  // an even place: its share is taken
+  batch.insert(batch.begin() + static_cast<std::ptrdiff_t>(huge_at), huge);
+  WorkerPool pool(3);
+  std::vector<std::pair<const PackedResult*, SharedBlock*>> kept(batch.size());
+  std::size_t packed_bytes = 0;
+  {
+    BatchResults got = validate_batch(v, batch, pool);
+    ASSERT_EQ(got.size(), batch.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      // Every other result, so that some blocks lose all their holders
+      // with the batch and others keep some.
+      if (i % 2 != 0) continue;
+      SharedBlock* share = got.take_share(i);
+      ASSERT_EQ(got[i] == nullptr, share == nullptr);
+      EXPECT_EQ(got.take_share(i), nullptr);  // a share is taken once
+      if (!share) continue;
+      kept[i] = {got[i], share};
+      packed_bytes += got[i]->size();
+    }
+  }
+  ASSERT_TRUE(huge_at % 2 == 0 && kept[huge_at].first);
+  EXPECT_GT(kept[huge_at].first->size(), tovrel::validator::kBatchPackBlockBytes);
+  // Far more than a block's worth, so that results share blocks.
+  ASSERT_GT(packed_bytes, 4 * tovrel::validator::kBatchPackBlockBytes);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (!kept[i].first) continue;
+    ASSERT_EQ(result_json(*kept[i].first), result_json(v.validate(batch[i]))) << batch[i];
+    kept[i].second->unshare();
+  }
 }
 
 TEST(NativeBatch, ParticipantsGrowByOneForEachStepOfText) {
