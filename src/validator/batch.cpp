@@ -22,15 +22,56 @@ std::size_t batch_participants(std::span<const std::string_view> queries) noexce
   return bytes / kBatchBytesPerParticipant;
 }
 
+namespace {
+
+// Blocks of the usual size whose results are all gone, kept by the thread
+// that let the last one go for the blocks it packs next. Given back to the
+// allocator, the memory of a batch's blocks is handed back to the system
+// once it all comes free (as it does when a batch's results are dropped),
+// and the next batch pays a page fault for each of its pages again.
+// A block that comes free on a thread whose spares are already gone (late in
+// its exit) is given back.
+thread_local bool t_spares_gone = false;
+struct SpareBlocks {
+  std::vector<void*> blocks;
+  ~SpareBlocks() {
+    for (void* b : blocks) ::operator delete(b);
+    blocks.clear();
+    t_spares_gone = true;
+  }
+};
+thread_local SpareBlocks t_spares;
+
+}  // namespace
+
+std::size_t spare_batch_blocks() noexcept { return t_spares_gone ? 0 : t_spares.blocks.size(); }
+
 SharedBlock* SharedBlock::make(std::size_t capacity) {
-  return new (::operator new(sizeof(SharedBlock) + capacity)) SharedBlock;
+  void* memory = nullptr;
+  if (capacity == kBatchPackBlockBytes && !t_spares_gone && !t_spares.blocks.empty()) {
+    memory = t_spares.blocks.back();
+    t_spares.blocks.pop_back();
+  } else {
+    memory = ::operator new(sizeof(SharedBlock) + capacity);
+  }
+  auto* b = new (memory) SharedBlock;
+  b->capacity_ = capacity;
+  return b;
 }
 
 void SharedBlock::unshare() noexcept {
-  if (shares_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    this->~SharedBlock();
-    ::operator delete(this);
+  if (shares_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  const std::size_t capacity = capacity_;
+  this->~SharedBlock();
+  if (capacity == kBatchPackBlockBytes && !t_spares_gone &&
+      t_spares.blocks.size() < kSpareBatchBlocks) {
+    try {
+      t_spares.blocks.push_back(this);
+      return;
+    } catch (...) {  // no room to note it: give it back
+    }
   }
+  ::operator delete(this);
 }
 
 BatchResults::BatchResults(BatchResults&& o) noexcept

@@ -22,11 +22,17 @@ inline constexpr std::size_t kBatchBytesPerParticipant = 2048;
 // long as any result packed into it is held, so a small one keeps little
 // memory alive for a result held on its own.
 inline constexpr std::size_t kBatchPackBlockBytes = std::size_t{4} << 10;
+// How many blocks of that size whose results are all gone a thread keeps
+// for the blocks it packs next, rather than giving them back.
+inline constexpr std::size_t kSpareBatchBlocks = 256;
 
 // How many threads at most take part in a batch of `queries`: one for each
 // kBatchBytesPerParticipant bytes of text (0, like 1, leaves the batch to the
 // calling thread alone).
 std::size_t batch_participants(std::span<const std::string_view> queries) noexcept;
+
+// How many blocks whose results are all gone this thread keeps now.
+std::size_t spare_batch_blocks() noexcept;
 
 // A block of memory shared by the results packed into it: each result packed
 // into it holds one share, and the last share given up frees it. Shares may
@@ -43,6 +49,7 @@ class SharedBlock {
  private:
   SharedBlock() = default;
   std::atomic<std::size_t> shares_{0};
+  std::size_t capacity_ = 0;
 };
 // The bytes after the header are aligned for a PackedResult.
 static_assert(sizeof(SharedBlock) % alignof(PackedResult) == 0);

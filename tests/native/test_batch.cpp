@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -162,6 +163,32 @@ TEST(NativeBatch, TakenSharesKeepResultsAfterTheBatch) {
     ASSERT_EQ(result_json(*kept[i].first), result_json(v.validate(batch[i]))) << batch[i];
     kept[i].second->unshare();
   }
+}
+
+// A thread that lets the last result of a block go keeps the block for the
+// blocks it packs next, up to the bound, so that batch after batch does not
+// hand its memory back to the system and fault it in again.
+TEST(NativeBatch, FreedBlocksAreKeptUpToTheBoundAndReused) {
+  using tovrel::validator::kSpareBatchBlocks;
+  using tovrel::validator::spare_batch_blocks;
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
+  // Each result with findings of its own block's worth: the batch makes
+  // more blocks than the bound.
+  const std::string big = "MATCH (p:Persn) RETURN " +
+                          std::string(tovrel::validator::kBatchPackBlockBytes / 2 + 64, 'x') + ".nme";
+  const std::vector<std::string_view> batch(kSpareBatchBlocks + 40, big);
+  // A pool whose thread is refused: every block is made and freed on this
+  // thread.
+  WorkerPool pool(1, [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return false; });
+  ASSERT_EQ(pool.workers(), 0u);
+  validate_batch(v, batch, pool);
+  EXPECT_EQ(spare_batch_blocks(), kSpareBatchBlocks);
+  // The next batch packs into the kept blocks first.
+  {
+    BatchResults again = validate_batch(v, std::span(batch).first(10), pool);
+    EXPECT_EQ(spare_batch_blocks(), kSpareBatchBlocks - 10);
+  }
+  EXPECT_EQ(spare_batch_blocks(), kSpareBatchBlocks);
 }
 
 TEST(NativeBatch, ParticipantsGrowByOneForEachStepOfText) {
