@@ -542,6 +542,21 @@ auto with_receiver(PyObject* self, Body&& body) {
   return body(obj->value);
 }
 
+// Fast-call arguments matched against `Sig` into `out`, as match_arguments()
+// does; a call by position alone that gives every required parameter (the
+// common call) has nothing to match, and takes no call to do it.
+template <const Signature& Sig>
+[[gnu::always_inline]] inline bool take_arguments(PyObject* const* args, Py_ssize_t nargs,
+                                                  PyObject* kwnames, PyObject** out) noexcept {
+  constexpr auto required = static_cast<Py_ssize_t>(Sig.required);
+  constexpr auto count = static_cast<Py_ssize_t>(Sig.count());
+  if (kwnames == nullptr && nargs >= required && nargs <= count) {
+    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
+    return true;
+  }
+  return match_arguments(Sig, args, nargs, kwnames, out);
+}
+
 // The trampolines, one for each calling convention CPython gives a callable
 // (a method with arguments or none, a static method with or without, the
 // constructor slot, a getter): each is the one place for its convention, and
@@ -552,7 +567,7 @@ PyObject* fastcall_method(PyObject* self, PyObject* const* args, Py_ssize_t narg
   return trap(
       [&]() -> PyObject* {
         PyObject* values[kMaxParams] = {};
-        if (!match_arguments(Sig, args, nargs, kwnames, values)) return nullptr;
+        if (!take_arguments<Sig>(args, nargs, kwnames, values)) return nullptr;
         return with_receiver<Impl>(self, [&](auto& v) -> PyObject* {
           Args a(Sig, values);
           return Impl(v, a);
@@ -574,7 +589,7 @@ PyObject* fastcall_static(PyObject*, PyObject* const* args, Py_ssize_t nargs,
   return trap(
       [&]() -> PyObject* {
         PyObject* values[kMaxParams] = {};
-        if (!match_arguments(Sig, args, nargs, kwnames, values)) return nullptr;
+        if (!take_arguments<Sig>(args, nargs, kwnames, values)) return nullptr;
         Args a(Sig, values);
         return Impl(a);
       },
