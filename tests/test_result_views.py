@@ -152,6 +152,37 @@ def test_results_outlive_their_validator_and_its_batch():
     assert [[(d.to_dict(), repr(d)) for d in ds] for ds in diags] == [w["diagnostics"] for w in want]
 
 
+def test_batch_results_kept_apart_from_their_batch(v):
+    # The results of a batch share the memory their findings are packed
+    # into: those kept must read the same after the others are gone, kept
+    # in the calling thread or handed to other threads that drop them.
+    queries = [q for q, _ in CASES] * 300
+    want = {q: views(v.validate(q)) for q, _ in CASES}
+    batch = v.validate_batch(queries)
+    kept = batch[::7]
+    handed = batch[3::11]
+    del batch
+    gc.collect()
+    dropped = []
+
+    def drop():
+        while True:
+            try:
+                r = handed.pop()
+            except IndexError:
+                return
+            dropped.append(views(r))
+            del r
+
+    threads = [threading.Thread(target=drop) for _ in range(3)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert sorted(map(repr, dropped)) == sorted(repr(want[q]) for q in queries[3::11])
+    assert [views(r) for r in kept] == [want[q] for q in queries[::7]]
+
+
 def test_one_result_read_from_many_threads(v):
     results = [v.validate(q) for q, _ in CASES]
     want = [views(r) for r in results]
