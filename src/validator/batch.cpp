@@ -28,9 +28,11 @@ namespace {
 // that let the last one go for the blocks it packs next. Given back to the
 // allocator, the memory of a batch's blocks is handed back to the system
 // once it all comes free (as it does when a batch's results are dropped),
-// and the next batch pays a page fault for each of its pages again.
-// A block that comes free on a thread whose spares are already gone (late in
-// its exit) is given back.
+// and the next batch pays a page fault for each of its pages again. Only a
+// thread that has packed results keeps any: one that only drops results
+// would never use them. A block that comes free on a thread whose spares
+// are already gone (late in its exit) is given back.
+thread_local bool t_packs = false;
 thread_local bool t_spares_gone = false;
 struct SpareBlocks {
   std::vector<void*> blocks;
@@ -63,7 +65,7 @@ void SharedBlock::unshare() noexcept {
   if (shares_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   const std::size_t capacity = capacity_;
   this->~SharedBlock();
-  if (capacity == kBatchPackBlockBytes && !t_spares_gone &&
+  if (capacity == kBatchPackBlockBytes && t_packs && !t_spares_gone &&
       t_spares.blocks.size() < kSpareBatchBlocks) {
     try {
       t_spares.blocks.push_back(this);
@@ -163,6 +165,7 @@ BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_vi
         packer = packers.back().get();
       }
       packer_batch = batch;
+      t_packs = true;
     }
     return *packer;
   };

@@ -22,8 +22,9 @@ inline constexpr std::size_t kBatchBytesPerParticipant = 2048;
 // long as any result packed into it is held, so a small one keeps little
 // memory alive for a result held on its own.
 inline constexpr std::size_t kBatchPackBlockBytes = std::size_t{4} << 10;
-// How many blocks of that size whose results are all gone a thread keeps
-// for the blocks it packs next, rather than giving them back.
+// How many blocks of that size whose results are all gone a thread that
+// packs results keeps for the blocks it packs next, rather than giving them
+// back.
 inline constexpr std::size_t kSpareBatchBlocks = 256;
 
 // How many threads at most take part in a batch of `queries`: one for each

@@ -189,6 +189,16 @@ TEST(NativeBatch, FreedBlocksAreKeptUpToTheBoundAndReused) {
     EXPECT_EQ(spare_batch_blocks(), kSpareBatchBlocks - 10);
   }
   EXPECT_EQ(spare_batch_blocks(), kSpareBatchBlocks);
+
+  // A thread that only drops results keeps none: it would never use them.
+  BatchResults handed = validate_batch(v, batch, pool);
+  std::thread([&] {
+    std::vector<SharedBlock*> shares;
+    for (std::size_t i = 0; i < handed.size(); ++i) shares.push_back(handed.take_share(i));
+    for (SharedBlock* b : shares)
+      if (b) b->unshare();
+    EXPECT_EQ(spare_batch_blocks(), 0u);
+  }).join();
 }
 
 TEST(NativeBatch, ParticipantsGrowByOneForEachStepOfText) {
