@@ -185,13 +185,15 @@ PyObject* new_result_object(const validator::ValidationResult& r) {
       });
 }
 
-PyObject* new_result_object(validator::BatchResults& batch, std::size_t i) {
+PyObject* next_result_object(validator::BatchResults& batch) {
   PyTypeObject* type = validation_result_class.type();
   if (!type) return nullptr;
   // The share passes to the object only once it exists; else the batch
   // keeps it, and gives it up with the others.
-  return create_with_tail<PyValidationResult, alignof(PackedResult)>(
-      type, 0, [&](void*) noexcept { return PyValidationResult(batch[i], batch.take_share(i)); });
+  return create_with_tail<PyValidationResult, alignof(PackedResult)>(type, 0, [&](void*) noexcept {
+    const PackedResult* held = batch[batch.handed_over()];
+    return PyValidationResult(held, batch.take_next_share());
+  });
 }
 
 PyValidationResult* result_of(PyObject* obj) noexcept {

@@ -40,9 +40,9 @@ extern ClassSpec validation_diagnostic_class;
 
 // A new ValidationResult object holding the findings of `r`.
 PyObject* new_result_object(const validator::ValidationResult& r);
-// A new ValidationResult object holding result i of a batch, taking over
-// its share of its block.
-PyObject* new_result_object(validator::BatchResults& batch, std::size_t i);
+// A new ValidationResult object holding the next result of a batch not yet
+// handed over, taking over its share of its block.
+PyObject* next_result_object(validator::BatchResults& batch);
 // The native value of `obj`, a ValidationResult object.
 PyValidationResult* result_of(PyObject* obj) noexcept;
 

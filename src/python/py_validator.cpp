@@ -81,7 +81,7 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // Each object takes a share of the block its findings are packed into; a
   // block is freed with the last result that holds one.
   for (std::size_t i = 0; i < n; ++i) {
-    PyObject* obj = new_result_object(results, i);
+    PyObject* obj = next_result_object(results);
     if (!obj) return nullptr;
     PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
   }

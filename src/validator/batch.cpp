@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -76,26 +77,51 @@ void SharedBlock::unshare() noexcept {
   ::operator delete(this);
 }
 
+namespace {
+
+// Each packed result of a batch stands after the address of its block.
+constexpr std::size_t kOwnerBytes = sizeof(SharedBlock*);
+static_assert(kOwnerBytes % alignof(PackedResult) == 0);
+
+SharedBlock* owner_of(const PackedResult* p) noexcept {
+  SharedBlock* owner;
+  std::memcpy(&owner, reinterpret_cast<const std::byte*>(p) - kOwnerBytes, kOwnerBytes);
+  return owner;
+}
+
+}  // namespace
+
 BatchResults::BatchResults(BatchResults&& o) noexcept
-    : results_(std::move(o.results_)), owners_(std::move(o.owners_)) {
-  o.owners_.clear();
+    : results_(std::move(o.results_)), handed_(std::exchange(o.handed_, 0)) {
+  o.results_.clear();
 }
 
 BatchResults& BatchResults::operator=(BatchResults&& o) noexcept {
   if (this != &o) {
-    unshare_all();
+    unshare_rest();
     results_ = std::move(o.results_);
-    owners_ = std::move(o.owners_);
-    o.owners_.clear();
+    handed_ = std::exchange(o.handed_, 0);
+    o.results_.clear();
   }
   return *this;
 }
 
-BatchResults::~BatchResults() { unshare_all(); }
+BatchResults::~BatchResults() { unshare_rest(); }
 
-void BatchResults::unshare_all() noexcept {
-  for (SharedBlock*& b : owners_)
-    if (b) std::exchange(b, nullptr)->unshare();
+SharedBlock* BatchResults::take_next_share() noexcept {
+  // The block's address stands before the result, in memory another thread
+  // wrote: fetched a few results ahead, its reading does not wait.
+  constexpr std::size_t kAhead = 8;
+  if (handed_ + kAhead < results_.size() && results_[handed_ + kAhead])
+    __builtin_prefetch(reinterpret_cast<const std::byte*>(results_[handed_ + kAhead]) -
+                       kOwnerBytes);
+  const PackedResult* p = results_[handed_++];
+  return p ? owner_of(p) : nullptr;
+}
+
+void BatchResults::unshare_rest() noexcept {
+  for (; handed_ < results_.size(); ++handed_)
+    if (const PackedResult* p = results_[handed_]) owner_of(p)->unshare();
 }
 
 namespace {
@@ -113,10 +139,10 @@ struct Packer {
     if (block) block->set_shares(packed);
     block = nullptr;
   }
-  // Room for `size` bytes, aligned for a PackedResult, in the block it
-  // returns as `owner`.
-  void* room(std::size_t size, SharedBlock*& owner) {
-    size = (size + alignof(PackedResult) - 1) & ~(alignof(PackedResult) - 1);
+  // Room for `size` bytes, aligned for a PackedResult, after the address of
+  // the block they are in.
+  void* room(std::size_t size) {
+    size = kOwnerBytes + ((size + alignof(PackedResult) - 1) & ~(alignof(PackedResult) - 1));
     if (!block || capacity - used < size) {
       const std::size_t want = std::max(size, kBatchPackBlockBytes);
       SharedBlock* made = SharedBlock::make(want);
@@ -125,11 +151,11 @@ struct Packer {
       capacity = want;
       used = packed = 0;
     }
-    owner = block;
-    void* at = block->bytes() + used;
+    std::byte* at = block->bytes() + used;
+    std::memcpy(at, &block, kOwnerBytes);
     used += size;
     ++packed;
-    return at;
+    return at + kOwnerBytes;
   }
 };
 
@@ -153,7 +179,6 @@ BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_vi
   // the system a page fault every few hundred places: they are made here,
   // where the caller need not hold any lock.
   out.results_.assign(n, nullptr);
-  out.owners_.assign(n, nullptr);
   std::mutex joining;
   std::vector<std::unique_ptr<Packer>> packers;
   auto my_packer = [&]() -> Packer& {
@@ -176,7 +201,7 @@ BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_vi
         for (std::size_t i = begin; i < end; ++i) {
           const ValidationResult r = tovrel.validate(queries[i]);
           if (const std::size_t size = PackedResult::packed_size(r))
-            out.results_[i] = PackedResult::pack_into(r, p.room(size, out.owners_[i]));
+            out.results_[i] = PackedResult::pack_into(r, p.room(size));
         }
       },
       [] {}, participants);

@@ -21,11 +21,11 @@ inline constexpr std::size_t kBatchBytesPerParticipant = 2048;
 // result larger than this takes a block of its own size. A block lives as
 // long as any result packed into it is held, so a small one keeps little
 // memory alive for a result held on its own.
-inline constexpr std::size_t kBatchPackBlockBytes = std::size_t{4} << 10;
+inline constexpr std::size_t kBatchPackBlockBytes = std::size_t{8} << 10;
 // How many blocks of that size whose results are all gone a thread that
 // packs results keeps for the blocks it packs next, rather than giving them
 // back.
-inline constexpr std::size_t kSpareBatchBlocks = 256;
+inline constexpr std::size_t kSpareBatchBlocks = 128;
 
 // How many threads at most take part in a batch of `queries`: one for each
 // kBatchBytesPerParticipant bytes of text (0, like 1, leaves the batch to the
@@ -59,33 +59,34 @@ static_assert(sizeof(SharedBlock) % alignof(PackedResult) == 0);
 // took part packed its results one after the other into blocks of its own,
 // so a batch makes a few allocations rather than one for each result with
 // findings, and a result is handed on with its share of its block rather
-// than copied.
+// than copied. Each packed result is preceded in its block by the block's
+// address, so the batch keeps one word for each text, as a list of separate
+// results would.
 class BatchResults {
  public:
   BatchResults() = default;
   BatchResults(BatchResults&& o) noexcept;
   BatchResults& operator=(BatchResults&& o) noexcept;
-  ~BatchResults();  // gives up the shares of the results not taken
+  ~BatchResults();  // gives up the shares of the results not handed over
 
   std::size_t size() const noexcept { return results_.size(); }
   bool empty() const noexcept { return results_.empty(); }
   // The packed result of text i (null: no findings). Valid while its share
-  // is held: here until it is taken, then by whoever took it.
+  // is held: here until it is handed over, then by whoever took it.
   const PackedResult* operator[](std::size_t i) const noexcept { return results_[i]; }
-  // Hands over the share of result i: the block it is packed into (null:
-  // no findings), which the taker gives up with unshare().
-  SharedBlock* take_share(std::size_t i) noexcept {
-    SharedBlock* b = owners_[i];
-    owners_[i] = nullptr;
-    return b;
-  }
+  // Hands over the share of the next result not yet handed over (results go
+  // in order, the first one first): the block it is packed into (null: no
+  // findings), which the taker gives up with unshare().
+  SharedBlock* take_next_share() noexcept;
+  // How many results have been handed over.
+  std::size_t handed_over() const noexcept { return handed_; }
 
  private:
   friend BatchResults validate_batch(const Tovrel&, std::span<const std::string_view>,
                                      pool::WorkerPool&);
-  void unshare_all() noexcept;
+  void unshare_rest() noexcept;
   std::vector<const PackedResult*> results_;
-  std::vector<SharedBlock*> owners_;  // null once taken, or with no findings
+  std::size_t handed_ = 0;
 };
 
 // Validates every text of `queries` on `workers`, the calling thread taking

@@ -142,14 +142,18 @@ TEST(NativeBatch, TakenSharesKeepResultsAfterTheBatch) {
   {
     BatchResults got = validate_batch(v, batch, pool);
     ASSERT_EQ(got.size(), batch.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      // Every other result, so that some blocks lose all their holders
-      // with the batch and others keep some.
-      if (i % 2 != 0) continue;
-      SharedBlock* share = got.take_share(i);
+    // The first three quarters are handed over, the rest left to the batch.
+    for (std::size_t i = 0; i < got.size() * 3 / 4; ++i) {
+      ASSERT_EQ(got.handed_over(), i);
+      SharedBlock* share = got.take_next_share();
       ASSERT_EQ(got[i] == nullptr, share == nullptr);
-      EXPECT_EQ(got.take_share(i), nullptr);  // a share is taken once
       if (!share) continue;
+      // Every other result kept, so that some blocks lose all their
+      // holders with the batch and others keep some.
+      if (i % 2 != 0) {
+        share->unshare();
+        continue;
+      }
       kept[i] = {got[i], share};
       packed_bytes += got[i]->size();
     }
@@ -194,7 +198,7 @@ TEST(NativeBatch, FreedBlocksAreKeptUpToTheBoundAndReused) {
   BatchResults handed = validate_batch(v, batch, pool);
   std::thread([&] {
     std::vector<SharedBlock*> shares;
-    for (std::size_t i = 0; i < handed.size(); ++i) shares.push_back(handed.take_share(i));
+    for (std::size_t i = 0; i < handed.size(); ++i) shares.push_back(handed.take_next_share());
     for (SharedBlock* b : shares)
       if (b) b->unshare();
     EXPECT_EQ(spare_batch_blocks(), 0u);
