@@ -246,6 +246,8 @@ class Reader {
  private:
   const char* s_;
   std::size_t n_;
+  // The tree's arena, looked up once: the reader makes many nodes.
+  ast::Arena& arena_ = ast::current_arena();
   std::size_t p_ = 0;
   unsigned depth_ = 0;
   unsigned nodes_ = 0;
@@ -454,7 +456,7 @@ bool Reader::regular_query(ast::RegularQuery& out) {
     bool united;
     if (!optional_keyword(Keyword::kUNION, united)) return false;
     if (!united) return true;
-    ast::RegularQuery::Union& branch = out.unions.emplace_back();
+    ast::RegularQuery::Union& branch = out.unions.emplace_back_in(arena_);
     if (!optional_keyword(Keyword::kALL, branch.all) || !single_query(branch.query)) return false;
   }
 }
@@ -473,7 +475,7 @@ bool Reader::single_query(ast::SingleQuery& out) {
     if (w.key == kMATCH || w.key == kOPTIONAL || w.key == kUNWIND || w.key == kCALL) {
       if (!updating.empty()) return false;
       ast::ReadingClause& clause =
-          reading.emplace_back(ast::ReadingClause{ast::ReadingClause::Match{}});
+          reading.emplace_back_in(arena_, ast::ReadingClause{ast::ReadingClause::Match{}});
       if (w.key == kUNWIND) {
         take(w);
         if (!unwind_clause(clause)) return false;
@@ -485,12 +487,12 @@ bool Reader::single_query(ast::SingleQuery& out) {
       }
     } else if (is_updating(w.key)) {
       take(w);
-      if (!updating_clause(
-              w.key, updating.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
+      if (!updating_clause(w.key, updating.emplace_back_in(
+                                      arena_, ast::UpdatingClause{ast::UpdatingClause::Create{}})))
         return false;
     } else if (w.key == kWITH) {
       take(w);
-      ast::MultiPartQuery::Part& part = parts.emplace_back();
+      ast::MultiPartQuery::Part& part = parts.emplace_back_in(arena_);
       part.reading_clauses = std::move(reading);
       part.updating_clauses = std::move(updating);
       reading.clear();
@@ -535,8 +537,8 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
       const Word w = word();
       if (!is_updating(w.key)) return false;
       take(w);
-      if (!updating_clause(w.key,
-                           f.body.emplace_back(ast::UpdatingClause{ast::UpdatingClause::Create{}})))
+      if (!updating_clause(w.key, f.body.emplace_back_in(
+                                      arena_, ast::UpdatingClause{ast::UpdatingClause::Create{}})))
         return false;
     } while (!eat(')'));
     --depth_;
@@ -554,7 +556,7 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
       if (what.key != kMATCH && what.key != kCREATE) return false;
       take(what);
       if (!keyword(kSET) ||
-          !set_items((what.key == kMATCH ? m.on_match : m.on_create).emplace_back()))
+          !set_items((what.key == kMATCH ? m.on_match : m.on_create).emplace_back_in(arena_)))
         return false;
     }
   }
@@ -566,11 +568,11 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
       if (peek() == ':') {
         ast::RemoveItem::Labels labels{std::move(variable), {}};
         if (!label_list(labels.labels)) return false;
-        items.push_back(ast::RemoveItem{std::move(labels)});
+        items.push_back_in(arena_, ast::RemoveItem{std::move(labels)});
       } else {
         ast::RemoveItem::Property property{ast::PropertyExpr{std::move(variable), {}}};
         if (!property_keys(property.target.keys)) return false;
-        items.push_back(ast::RemoveItem{std::move(property)});
+        items.push_back_in(arena_, ast::RemoveItem{std::move(property)});
       }
     } while (eat(','));
     return true;
@@ -581,7 +583,7 @@ bool Reader::updating_clause(std::uint64_t first, ast::UpdatingClause& out) {
     if (!keyword(kDELETE)) return false;
   }
   do {
-    if (!expression(d.expressions.emplace_back())) return false;
+    if (!expression(d.expressions.emplace_back_in(arena_))) return false;
   } while (eat(','));
   return true;
 }
@@ -595,21 +597,21 @@ bool Reader::set_items(ast::List<ast::SetItem>& items) {
       ast::SetItem::Property property{ast::PropertyExpr{std::move(variable), {}}, Expr{}};
       if (!property_keys(property.target.keys) || !eat('=') || !expression(property.value))
         return false;
-      items.push_back(ast::SetItem{std::move(property)});
+      items.push_back_in(arena_, ast::SetItem{std::move(property)});
     } else if (c == '=') {
       ++p_;
       ast::SetItem::Assign assign{std::move(variable), Expr{}};
       if (!expression(assign.value)) return false;
-      items.push_back(ast::SetItem{std::move(assign)});
+      items.push_back_in(arena_, ast::SetItem{std::move(assign)});
     } else if (c == '+' && at(p_ + 1) == '=') {
       p_ += 2;
       ast::SetItem::AddAssign add{std::move(variable), Expr{}};
       if (!expression(add.value)) return false;
-      items.push_back(ast::SetItem{std::move(add)});
+      items.push_back_in(arena_, ast::SetItem{std::move(add)});
     } else if (c == ':') {
       ast::SetItem::Labels labels{std::move(variable), {}};
       if (!label_list(labels.labels)) return false;
-      items.push_back(ast::SetItem{std::move(labels)});
+      items.push_back_in(arena_, ast::SetItem{std::move(labels)});
     } else {
       return false;
     }
@@ -620,7 +622,7 @@ bool Reader::set_items(ast::List<ast::SetItem>& items) {
 // At ":": one label or more.
 bool Reader::label_list(ast::List<ast::Name>& out) {
   while (eat(':')) {
-    if (!name(out.emplace_back())) return false;
+    if (!name(out.emplace_back_in(arena_))) return false;
   }
   return true;
 }
@@ -630,7 +632,7 @@ bool Reader::property_keys(ast::List<ast::Name>& out) {
   if (peek() != '.') return false;
   while (peek() == '.') {
     ++p_;
-    if (!name(out.emplace_back())) return false;
+    if (!name(out.emplace_back_in(arena_))) return false;
   }
   return true;
 }
@@ -656,7 +658,8 @@ bool Reader::unwind_clause(ast::ReadingClause& out) {
 bool Reader::call_clause(ast::ReadingClause& out) {
   if (eat('{')) {
     if (++depth_ > kMaxDepth) return false;
-    if (!regular_query(out.node.emplace<ast::ReadingClause::CallSubquery>().query.emplace()) ||
+    if (!regular_query(
+            out.node.emplace<ast::ReadingClause::CallSubquery>().query.emplace_in(arena_)) ||
         !eat('}'))
       return false;
     --depth_;
@@ -677,7 +680,7 @@ bool Reader::call_clause(ast::ReadingClause& out) {
   if (!eat('(')) return false;
   if (!eat(')')) {
     do {
-      if (!expression(call.arguments.emplace_back())) return false;
+      if (!expression(call.arguments.emplace_back_in(arena_))) return false;
     } while (eat(','));
     if (!eat(')')) return false;
   }
@@ -686,7 +689,7 @@ bool Reader::call_clause(ast::ReadingClause& out) {
   if (!yields) return true;
   do {
     // `field AS name`, or a name alone.
-    ast::YieldItem& item = call.yield_items.emplace_back();
+    ast::YieldItem& item = call.yield_items.emplace_back_in(arena_);
     if (!name(item.name)) return false;
     bool aliased;
     if (!optional_keyword(Keyword::kAS, aliased)) return false;
@@ -723,9 +726,9 @@ bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
   if (eat('*')) {
     all = true;
   } else {
-    items.reserve(4);
+    items.reserve_in(arena_, 4);
     do {
-      ast::ReturnItem& item = items.emplace_back();
+      ast::ReturnItem& item = items.emplace_back_in(arena_);
       if (!expression(item.expression)) return false;
       bool aliased;
       if (!optional_keyword(Keyword::kAS, aliased) || (aliased && !name(item.alias.emplace())))
@@ -738,7 +741,7 @@ bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
     if (!keyword(kBY)) return false;
     ast::List<ast::SortItem>& keys = order_by.emplace();
     do {
-      ast::SortItem& key = keys.emplace_back();
+      ast::SortItem& key = keys.emplace_back_in(arena_);
       if (!expression(key.expression)) return false;
       const Word d = word();
       if (begins_with_word(d.text, keyword_text(Keyword::kASC)) ||
@@ -768,7 +771,7 @@ bool Reader::return_body(bool& all, ast::List<ast::ReturnItem>& items,
 
 bool Reader::pattern(ast::Pattern& out) {
   do {
-    if (!pattern_part(out.parts.emplace_back())) return false;
+    if (!pattern_part(out.parts.emplace_back_in(arena_))) return false;
   } while (eat(','));
   return true;
 }
@@ -809,8 +812,8 @@ bool Reader::path(ast::PatternElement& out) {
     if (c != '-' && c != '<') return true;
     // Paths rarely run past three steps; growing one by one would move the
     // steps already read at every doubling.
-    if (out.chain.empty()) out.chain.reserve(3);
-    ast::PatternElement::Step& step = out.chain.emplace_back();
+    if (out.chain.empty()) out.chain.reserve_in(arena_, 3);
+    ast::PatternElement::Step& step = out.chain.emplace_back_in(arena_);
     if (!relationship(step.relationship) || !node_pattern(step.node)) return false;
   }
 }
@@ -834,10 +837,10 @@ bool Reader::relationship(ast::RelationshipPattern& out) {
     if (!eat('[')) return false;
     if (!optional_name(out.variable)) return false;
     if (eat(':')) {
-      if (!name(out.types.emplace_back())) return false;
+      if (!name(out.types.emplace_back_in(arena_))) return false;
       while (eat('|')) {
         eat(':');
-        if (!name(out.types.emplace_back())) return false;
+        if (!name(out.types.emplace_back_in(arena_))) return false;
       }
     }
     if (eat('*')) {
@@ -993,7 +996,7 @@ bool Reader::binary(Expr& out, unsigned min) {
     if (op.level < min) return true;  // none, or one for an enclosing level
     p_ += op.width;
     Box<Expr> right;
-    if (!grow() || !binary(right.emplace(), op.level + 1)) return false;
+    if (!grow() || !binary(right.emplace_in(arena_), op.level + 1)) return false;
     op.wrap(out, std::move(right));
   }
 }
@@ -1015,7 +1018,7 @@ bool Reader::postfix(Expr& out) {
       if (key.text.empty() || is_reserved(key) || !grow()) return false;
       const auto at = static_cast<std::uint32_t>(p_);
       take(key);
-      Box<Expr> object(std::move(out));
+      Box<Expr> object(arena_, std::move(out));
       Expr::Property& p = out.node.emplace<Expr::Property>();
       p.object = std::move(object);
       p.key.text.assign(key.text);
@@ -1041,10 +1044,10 @@ bool Reader::postfix(Expr& out) {
       ++p_;
       std::optional<Box<Expr>> low;
       if (!(peek() == '.' && at(p_ + 1) == '.')) {
-        if (!expression(low.emplace().emplace())) return false;
+        if (!expression(low.emplace().emplace_in(arena_))) return false;
         if (eat(']')) {
           if (!grow()) return false;
-          Box<Expr> object(std::move(out));
+          Box<Expr> object(arena_, std::move(out));
           Expr::Subscript& sub = out.node.emplace<Expr::Subscript>();
           sub.object = std::move(object);
           sub.index = std::move(*low);
@@ -1054,9 +1057,9 @@ bool Reader::postfix(Expr& out) {
       }
       p_ += 2;
       std::optional<Box<Expr>> high;
-      if (peek() != ']' && !expression(high.emplace().emplace())) return false;
+      if (peek() != ']' && !expression(high.emplace().emplace_in(arena_))) return false;
       if (!eat(']') || !grow()) return false;
-      Box<Expr> object(std::move(out));
+      Box<Expr> object(arena_, std::move(out));
       Expr::Slice& slice = out.node.emplace<Expr::Slice>();
       slice.object = std::move(object);
       slice.start = std::move(low);
@@ -1091,7 +1094,7 @@ bool Reader::atom(Expr& out) {
       if (eat(']')) return true;
       bool listed = true;
       do {
-        listed = expression(items.emplace_back());
+        listed = expression(items.emplace_back_in(arena_));
       } while (listed && eat(','));
       if (listed && eat(']')) return true;
       // The grammar tries a list literal first, then a pattern comprehension,
@@ -1213,7 +1216,7 @@ bool Reader::word_atom(Expr& out) {
       p_ = q + 1;
       Expr::ShortestPath& sp = out.node.emplace<Expr::ShortestPath>();
       sp.all_paths = all_paths;
-      return shortest_path(sp.pattern.emplace());
+      return shortest_path(sp.pattern.emplace_in(arena_));
     }
     if (w.key == kCOUNT) {
       // count(*) is a form of its own.
@@ -1254,18 +1257,18 @@ bool Reader::case_expression(Expr& out) {
   if (first.key == kWHEN) {
     const char next = at(skip(p_ + first.text.size()));
     if (next == '(' || next == '.') return false;
-  } else if (!expression(c.subject.emplace().emplace())) {
+  } else if (!expression(c.subject.emplace().emplace_in(arena_))) {
     return false;
   }
   while (keyword(kWHEN)) {
-    ast::CaseWhen& when = c.whens.emplace_back();
+    ast::CaseWhen& when = c.whens.emplace_back_in(arena_);
     if (!grow() || !expression(when.when) || !keyword(kTHEN) || !expression(when.then))
       return false;
   }
   if (c.whens.empty()) return false;
   bool otherwise;
   if (!optional_keyword(Keyword::kELSE, otherwise) ||
-      (otherwise && !expression(c.else_expr.emplace().emplace())) || !keyword(kEND))
+      (otherwise && !expression(c.else_expr.emplace().emplace_in(arena_))) || !keyword(kEND))
     return false;
   --depth_;
   return true;
@@ -1277,15 +1280,15 @@ bool Reader::filter(ast::Text& variable, Expr& list, std::optional<Box<Expr>>& p
   bool found;
   return name(variable) && keyword(kIN) && expression(list) &&
          optional_keyword(Keyword::kWHERE, found) &&
-         (!found || expression(predicate.emplace().emplace()));
+         (!found || expression(predicate.emplace().emplace_in(arena_)));
 }
 
 // After "[" where no list literal stands, not at "(".
 bool Reader::list_comprehension(Expr& out) {
   if (++depth_ > kMaxDepth) return false;
   Expr::ListComprehension& lc = out.node.emplace<Expr::ListComprehension>();
-  if (!filter(lc.variable, lc.list.emplace(), lc.predicate)) return false;
-  if (eat('|') && !expression(lc.projection.emplace().emplace())) return false;
+  if (!filter(lc.variable, lc.list.emplace_in(arena_), lc.predicate)) return false;
+  if (eat('|') && !expression(lc.projection.emplace().emplace_in(arena_))) return false;
   if (!eat(']')) return false;
   --depth_;
   return true;
@@ -1298,9 +1301,10 @@ bool Reader::pattern_comprehension(Expr& out) {
   if (++depth_ > kMaxDepth) return false;
   Expr::PatternComprehension& pc = out.node.emplace<Expr::PatternComprehension>();
   bool found;
-  if (!pattern_element(pc.pattern.emplace()) || !optional_keyword(Keyword::kWHERE, found) ||
-      (found && !expression(pc.predicate.emplace().emplace())) || !eat('|') ||
-      !expression(pc.projection.emplace()) || !eat(']'))
+  if (!pattern_element(pc.pattern.emplace_in(arena_)) ||
+      !optional_keyword(Keyword::kWHERE, found) ||
+      (found && !expression(pc.predicate.emplace().emplace_in(arena_))) || !eat('|') ||
+      !expression(pc.projection.emplace_in(arena_)) || !eat(']'))
     return false;
   --depth_;
   return true;
@@ -1309,7 +1313,7 @@ bool Reader::pattern_comprehension(Expr& out) {
 // After "EXISTS {": a pattern alone.
 bool Reader::exists_subquery(Expr& out) {
   if (++depth_ > kMaxDepth) return false;
-  ast::ExistsSubquery& sub = out.node.emplace<Expr::Exists>().subquery.emplace();
+  ast::ExistsSubquery& sub = out.node.emplace<Expr::Exists>().subquery.emplace_in(arena_);
   if (!pattern(sub.node.emplace<ast::ExistsSubquery::Pattern>().pattern) || !eat('}')) return false;
   --depth_;
   return true;
@@ -1318,8 +1322,9 @@ bool Reader::exists_subquery(Expr& out) {
 // After "COUNT {" or "COLLECT {": a query.
 bool Reader::query_subquery(bool count, Expr& out) {
   if (++depth_ > kMaxDepth) return false;
-  ast::RegularQuery& query = count ? out.node.emplace<Expr::CountSubquery>().query.emplace()
-                                   : out.node.emplace<Expr::CollectSubquery>().query.emplace();
+  ast::RegularQuery& query =
+      count ? out.node.emplace<Expr::CountSubquery>().query.emplace_in(arena_)
+            : out.node.emplace<Expr::CollectSubquery>().query.emplace_in(arena_);
   if (!regular_query(query) || !eat('}')) return false;
   --depth_;
   return true;
@@ -1347,9 +1352,9 @@ bool Reader::quantifier(std::uint64_t word_key, Expr& out) {
 bool Reader::reduce(Expr& out) {
   if (++depth_ > kMaxDepth) return false;
   Expr::Reduce& r = out.node.emplace<Expr::Reduce>();
-  if (!name(r.accumulator) || !eat('=') || !expression(r.init.emplace()) || !eat(',') ||
-      !name(r.variable) || !keyword(kIN) || !expression(r.list.emplace()) || !eat('|') ||
-      !expression(r.expression.emplace()) || !eat(')'))
+  if (!name(r.accumulator) || !eat('=') || !expression(r.init.emplace_in(arena_)) || !eat(',') ||
+      !name(r.variable) || !keyword(kIN) || !expression(r.list.emplace_in(arena_)) || !eat('|') ||
+      !expression(r.expression.emplace_in(arena_)) || !eat(')'))
     return false;
   --depth_;
   return true;
@@ -1363,7 +1368,7 @@ bool Reader::call(std::string_view name, std::size_t open, Expr& out) {
   if (!optional_whole_keyword(kDISTINCT, f.distinct)) return false;
   if (!eat(')')) {
     do {
-      if (!expression(f.args.emplace_back())) return false;
+      if (!expression(f.args.emplace_back_in(arena_))) return false;
     } while (eat(','));
     if (!eat(')')) return false;
   }
@@ -1377,7 +1382,7 @@ bool Reader::map(ast::ExprMap& out) {
   ast::List<ast::MapEntry> entries;
   if (!eat('}')) {
     do {
-      ast::MapEntry& entry = entries.emplace_back();
+      ast::MapEntry& entry = entries.emplace_back_in(arena_);
       if (!name(entry.key) || !eat(':') || !expression(entry.value)) return false;
     } while (eat(','));
     if (!eat('}')) return false;

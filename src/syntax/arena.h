@@ -155,7 +155,11 @@ template <class T>
 class Box {
  public:
   Box() noexcept = default;
-  Box(T&& value) : p_(new (current_arena().allocate(sizeof(T), alignof(T))) T(std::move(value))) {}
+  Box(T&& value) : Box(current_arena(), std::move(value)) {}
+  // The same in `arena`, the current one, which a caller that makes many
+  // nodes holds, rather than look it up for each.
+  Box(Arena& arena, T&& value)
+      : p_(new (arena.allocate(sizeof(T), alignof(T))) T(std::move(value))) {}
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
   Box(Box&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
@@ -168,7 +172,11 @@ class Box {
   // Replaces the value by one made from `args` and returns it.
   template <class... A>
   T& emplace(A&&... args) {
-    p_ = new (current_arena().allocate(sizeof(T), alignof(T))) T(std::forward<A>(args)...);
+    return emplace_in(current_arena(), std::forward<A>(args)...);
+  }
+  template <class... A>
+  T& emplace_in(Arena& arena, A&&... args) {
+    p_ = new (arena.allocate(sizeof(T), alignof(T))) T(std::forward<A>(args)...);
     return *p_;
   }
 
@@ -236,23 +244,34 @@ class List {
   T& back() noexcept { return data_[size_ - 1]; }
   const T& back() const noexcept { return data_[size_ - 1]; }
 
-  void reserve(std::size_t n) {
-    if (n > capacity_) grow_to(n);
-  }
+  void reserve(std::size_t n) { reserve_in(current_arena(), n); }
   void push_back(T&& value) { emplace_back(std::move(value)); }
   template <class... A>
   T& emplace_back(A&&... args) {
-    if (size_ == capacity_) grow_to(capacity_ == 0 ? 2 : capacity_ * 2);
-    T* slot = new (data_ + size_) T(std::forward<A>(args)...);
-    ++size_;
-    return *slot;
+    if (size_ == capacity_) grow_to(current_arena(), capacity_ == 0 ? 2 : capacity_ * 2);
+    return emplace_new(std::forward<A>(args)...);
+  }
+  // The same in `arena`, the current one (see Box).
+  void reserve_in(Arena& arena, std::size_t n) {
+    if (n > capacity_) grow_to(arena, n);
+  }
+  void push_back_in(Arena& arena, T&& value) { emplace_back_in(arena, std::move(value)); }
+  template <class... A>
+  T& emplace_back_in(Arena& arena, A&&... args) {
+    if (size_ == capacity_) grow_to(arena, capacity_ == 0 ? 2 : capacity_ * 2);
+    return emplace_new(std::forward<A>(args)...);
   }
   void pop_back() noexcept { --size_; }
   void clear() noexcept { size_ = 0; }
 
  private:
-  void grow_to(std::size_t n) {
-    Arena& arena = current_arena();
+  template <class... A>
+  T& emplace_new(A&&... args) {
+    T* slot = new (data_ + size_) T(std::forward<A>(args)...);
+    ++size_;
+    return *slot;
+  }
+  void grow_to(Arena& arena, std::size_t n) {
     if (arena.extend(data_, capacity_ * sizeof(T), n * sizeof(T))) {
       capacity_ = static_cast<std::uint32_t>(n);
       return;
