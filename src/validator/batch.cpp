@@ -79,29 +79,28 @@ void SharedBlock::unshare() noexcept {
 
 namespace {
 
-// Each packed result of a batch stands after the address of its block.
+// The first place of each run stands after the address of its block.
 constexpr std::size_t kOwnerBytes = sizeof(SharedBlock*);
 static_assert(kOwnerBytes % alignof(PackedResult) == 0);
-
-SharedBlock* owner_of(const PackedResult* p) noexcept {
-  SharedBlock* owner;
-  std::memcpy(&owner, reinterpret_cast<const std::byte*>(p) - kOwnerBytes, kOwnerBytes);
-  return owner;
-}
 
 }  // namespace
 
 BatchResults::BatchResults(BatchResults&& o) noexcept
-    : results_(std::move(o.results_)), handed_(std::exchange(o.handed_, 0)) {
-  o.results_.clear();
+    : places_(std::move(o.places_)),
+      ahead_(std::exchange(o.ahead_, 0)),
+      handed_(std::exchange(o.handed_, 0)),
+      owner_(std::exchange(o.owner_, nullptr)) {
+  o.places_.clear();
 }
 
 BatchResults& BatchResults::operator=(BatchResults&& o) noexcept {
   if (this != &o) {
     unshare_rest();
-    results_ = std::move(o.results_);
+    places_ = std::move(o.places_);
+    ahead_ = std::exchange(o.ahead_, 0);
     handed_ = std::exchange(o.handed_, 0);
-    o.results_.clear();
+    owner_ = std::exchange(o.owner_, nullptr);
+    o.places_.clear();
   }
   return *this;
 }
@@ -109,19 +108,28 @@ BatchResults& BatchResults::operator=(BatchResults&& o) noexcept {
 BatchResults::~BatchResults() { unshare_rest(); }
 
 SharedBlock* BatchResults::take_next_share() noexcept {
-  // The block's address stands before the result, in memory another thread
-  // wrote: fetched a few results ahead, its reading does not wait.
-  constexpr std::size_t kAhead = 8;
-  if (handed_ + kAhead < results_.size() && results_[handed_ + kAhead])
-    __builtin_prefetch(reinterpret_cast<const std::byte*>(results_[handed_ + kAhead]) -
-                       kOwnerBytes);
-  const PackedResult* p = results_[handed_++];
-  return p ? owner_of(p) : nullptr;
+  // The places were written by other threads, and the taker writes to the
+  // room of each next: fetched some results ahead, they are at hand.
+  constexpr std::size_t kAhead = 32;
+  if (handed_ + kAhead < places_.size())
+    if (const std::uintptr_t next = places_[handed_ + kAhead] & ~kTags) {
+      const auto* room = reinterpret_cast<const std::byte*>(next);
+      __builtin_prefetch(room, 1);
+      if (ahead_ != 0) __builtin_prefetch(room + ahead_ - 1, 1);
+    }
+  const std::uintptr_t p = places_[handed_++];
+  if (p == 0) return nullptr;
+  // Results go in order, and the first place of a text in each run has
+  // that run's block before it.
+  if ((p & kRunStart) != 0)
+    std::memcpy(&owner_, reinterpret_cast<const std::byte*>(p & ~kTags) - kOwnerBytes,
+                kOwnerBytes);
+  return owner_;
 }
 
 void BatchResults::unshare_rest() noexcept {
-  for (; handed_ < results_.size(); ++handed_)
-    if (const PackedResult* p = results_[handed_]) owner_of(p)->unshare();
+  while (handed_ < places_.size())
+    if (SharedBlock* b = take_next_share()) b->unshare();
 }
 
 namespace {
@@ -129,20 +137,25 @@ namespace {
 // Where one thread packs the results of one batch: the block being filled,
 // and how many results it holds so far. The block gets its shares, one for
 // each of them, once it is full or the thread's part of the batch is over,
-// so packing takes no atomic step.
+// so packing takes no atomic step. The first result packed into each block,
+// and the first of each chunk of texts the thread is given, begins a run:
+// its place stands after the block's address.
 struct Packer {
   SharedBlock* block = nullptr;
   std::size_t used = 0, capacity = 0, packed = 0;
+  bool new_chunk = true;
 
   ~Packer() { finish(); }
   void finish() noexcept {
     if (block) block->set_shares(packed);
     block = nullptr;
   }
-  // Room for `size` bytes, aligned for a PackedResult, after the address of
-  // the block they are in.
-  void* room(std::size_t size) {
-    size = kOwnerBytes + ((size + alignof(PackedResult) - 1) & ~(alignof(PackedResult) - 1));
+  // Room for `size` bytes, aligned for a PackedResult; `starts` says
+  // whether it begins a run.
+  void* room(std::size_t size, bool& starts) {
+    size = (size + alignof(PackedResult) - 1) & ~(alignof(PackedResult) - 1);
+    starts = new_chunk || !block || capacity - used < size;
+    if (starts) size += kOwnerBytes;
     if (!block || capacity - used < size) {
       const std::size_t want = std::max(size, kBatchPackBlockBytes);
       SharedBlock* made = SharedBlock::make(want);
@@ -152,9 +165,11 @@ struct Packer {
       used = packed = 0;
     }
     std::byte* at = block->bytes() + used;
-    std::memcpy(at, &block, kOwnerBytes);
     used += size;
     ++packed;
+    new_chunk = false;
+    if (!starts) return at;
+    std::memcpy(at, &block, kOwnerBytes);
     return at + kOwnerBytes;
   }
 };
@@ -170,7 +185,7 @@ thread_local Packer* packer = nullptr;
 }  // namespace
 
 BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_view> queries,
-                            pool::WorkerPool& workers) {
+                            pool::WorkerPool& workers, std::size_t ahead) {
   const std::size_t n = queries.size();
   const std::size_t participants = batch_participants(queries);
   const std::uint64_t batch = batches_started.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -178,7 +193,9 @@ BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_vi
   // The places of a large batch are fresh memory, whose first touch costs
   // the system a page fault every few hundred places: they are made here,
   // where the caller need not hold any lock.
-  out.results_.assign(n, nullptr);
+  out.places_.assign(n, 0);
+  ahead = (ahead + alignof(PackedResult) - 1) / alignof(PackedResult) * alignof(PackedResult);
+  out.ahead_ = ahead;
   std::mutex joining;
   std::vector<std::unique_ptr<Packer>> packers;
   auto my_packer = [&]() -> Packer& {
@@ -198,10 +215,20 @@ BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_vi
       n,
       [&](std::size_t begin, std::size_t end) {
         Packer& p = my_packer();
+        p.new_chunk = true;
         for (std::size_t i = begin; i < end; ++i) {
           const ValidationResult r = tovrel.validate(queries[i]);
-          if (const std::size_t size = PackedResult::packed_size(r))
-            out.results_[i] = PackedResult::pack_into(r, p.room(size));
+          const std::size_t size = PackedResult::packed_size(r);
+          if (size == 0 && ahead == 0) continue;
+          bool starts;
+          std::byte* place = static_cast<std::byte*>(p.room(ahead + size, starts));
+          std::uintptr_t entry = reinterpret_cast<std::uintptr_t>(place);
+          if (size != 0) {
+            PackedResult::pack_into(r, place + ahead);
+            entry |= BatchResults::kFound;
+          }
+          if (starts) entry |= BatchResults::kRunStart;
+          out.places_[i] = entry;
         }
       },
       [] {}, participants);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -57,11 +58,14 @@ static_assert(sizeof(SharedBlock) % alignof(PackedResult) == 0);
 
 // The packed results of a batch, in the order of its texts: each thread that
 // took part packed its results one after the other into blocks of its own,
-// so a batch makes a few allocations rather than one for each result with
-// findings, and a result is handed on with its share of its block rather
-// than copied. Each packed result is preceded in its block by the block's
-// address, so the batch keeps one word for each text, as a list of separate
-// results would.
+// so a batch makes a few allocations rather than one for each result, and a
+// result is handed on with its share of its block rather than copied. A
+// result's place holds, in this order, the room the caller asked for ahead
+// of each result (see validate_batch), then the packed findings, if any.
+// The batch keeps one word for each text, its place. The results of one
+// thread in one block and one chunk of texts form a run, whose first place
+// stands after the block's address: handed over in order, each result's
+// block is known from the last run begun.
 class BatchResults {
  public:
   BatchResults() = default;
@@ -69,32 +73,52 @@ class BatchResults {
   BatchResults& operator=(BatchResults&& o) noexcept;
   ~BatchResults();  // gives up the shares of the results not handed over
 
-  std::size_t size() const noexcept { return results_.size(); }
-  bool empty() const noexcept { return results_.empty(); }
+  std::size_t size() const noexcept { return places_.size(); }
+  bool empty() const noexcept { return places_.empty(); }
   // The packed result of text i (null: no findings). Valid while its share
   // is held: here until it is handed over, then by whoever took it.
-  const PackedResult* operator[](std::size_t i) const noexcept { return results_[i]; }
+  const PackedResult* operator[](std::size_t i) const noexcept {
+    const std::uintptr_t p = places_[i];
+    return (p & kFound) != 0 ? reinterpret_cast<const PackedResult*>((p & ~kTags) + ahead_)
+                             : nullptr;
+  }
+  // The room asked for ahead of result i (null when none was asked for and
+  // it has no findings): ahead bytes, aligned for a PackedResult, in the
+  // block of its share.
+  std::byte* room_ahead(std::size_t i) const noexcept {
+    return reinterpret_cast<std::byte*>(places_[i] & ~kTags);
+  }
   // Hands over the share of the next result not yet handed over (results go
-  // in order, the first one first): the block it is packed into (null: no
-  // findings), which the taker gives up with unshare().
+  // in order, the first one first): the block it is packed into (null when
+  // it has no place), which the taker gives up with unshare().
   SharedBlock* take_next_share() noexcept;
   // How many results have been handed over.
   std::size_t handed_over() const noexcept { return handed_; }
 
  private:
   friend BatchResults validate_batch(const Tovrel&, std::span<const std::string_view>,
-                                     pool::WorkerPool&);
+                                     pool::WorkerPool&, std::size_t);
+  // The low bits of a place (places are aligned): the result has findings;
+  // it begins a run.
+  static constexpr std::uintptr_t kFound = 1, kRunStart = 2, kTags = kFound | kRunStart;
+  static_assert(alignof(PackedResult) > kTags);
   void unshare_rest() noexcept;
-  std::vector<const PackedResult*> results_;
+  std::vector<std::uintptr_t> places_;  // 0: no place
+  std::size_t ahead_ = 0;
   std::size_t handed_ = 0;
+  SharedBlock* owner_ = nullptr;  // the block of the last run begun, as handed over
 };
 
 // Validates every text of `queries` on `workers`, the calling thread taking
-// part, and returns the packed result of each in its place. The texts must
-// stay alive and unchanged until it returns. The first exception a
-// validation throws stops the batch and is rethrown here once every chunk
-// already started has ended.
+// part, and returns the packed result of each in its place. With `ahead`
+// (rounded up to a multiple of alignof(PackedResult)) every result, with
+// findings or not, has that many bytes of room before its findings, for the
+// caller to make there what will hold the result, so that holding it takes
+// no allocation of its own; with 0 a result without findings has no place.
+// The texts must stay alive and unchanged until it returns. The first
+// exception a validation throws stops the batch and is rethrown here once
+// every chunk already started has ended.
 BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_view> queries,
-                            pool::WorkerPool& workers);
+                            pool::WorkerPool& workers, std::size_t ahead = 0);
 
 }  // namespace tovrel::validator

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -166,6 +168,48 @@ TEST(NativeBatch, TakenSharesKeepResultsAfterTheBatch) {
     if (!kept[i].first) continue;
     ASSERT_EQ(result_json(*kept[i].first), result_json(v.validate(batch[i]))) << batch[i];
     kept[i].second->unshare();
+  }
+}
+
+// With room asked for ahead of each result, every result has a place and a
+// share, valid ones too; the room is aligned, and what the taker writes
+// there (as the bindings make an object there) overwrites no packed finding
+// and no other result's room.
+TEST(NativeBatch, RoomAheadOfEveryResultIsTheTakersOwn) {
+  const Tovrel v(tovrel::corpus::movies_and_users_schema());
+  const std::vector<std::string> texts = mixed_texts();
+  std::vector<std::string_view> batch;
+  for (int round = 0; round < 4; ++round)
+    for (const std::string& t : texts) batch.push_back(t);
+  const std::string huge = "MATCH (p:Persn) RETURN " +
+                           std::string(2 * tovrel::validator::kBatchPackBlockBytes, 'x') + ".nme";
+  batch.push_back(huge);
+  WorkerPool pool(3);
+  for (const std::size_t ahead : {std::size_t{8}, std::size_t{44}, std::size_t{48}}) {
+    const std::size_t rounded = (ahead + alignof(PackedResult) - 1) / alignof(PackedResult) *
+                                alignof(PackedResult);
+    BatchResults got = validate_batch(v, batch, pool, ahead);
+    ASSERT_EQ(got.size(), batch.size());
+    std::vector<SharedBlock*> shares;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      std::byte* room = got.room_ahead(i);
+      ASSERT_NE(room, nullptr) << batch[i];
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(room) % alignof(PackedResult), 0u);
+      if (got[i]) {
+        ASSERT_EQ(reinterpret_cast<const std::byte*>(got[i]), room + rounded) << batch[i];
+      }
+      std::memset(room, static_cast<int>(i & 0xff), rounded);
+      SharedBlock* share = got.take_next_share();
+      ASSERT_NE(share, nullptr) << batch[i];
+      shares.push_back(share);
+    }
+    expect_one_by_one(v, batch, got);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const std::byte* room = got.room_ahead(i);
+      for (std::size_t k = 0; k < rounded; ++k)
+        ASSERT_EQ(room[k], static_cast<std::byte>(i & 0xff)) << "room of " << batch[i];
+    }
+    for (SharedBlock* b : shares) b->unshare();
   }
 }
 
