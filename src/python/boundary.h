@@ -78,6 +78,7 @@
 #include <Python.h>
 
 #include <array>
+#include <concepts>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -409,12 +410,31 @@ PyTypeObject* build_type(const char* qualified_name, const char* doc, std::size_
                          destructor dealloc, std::initializer_list<PyType_Slot> slots,
                          PyMethodDef* methods, PyGetSetDef* getset);
 
+// A native value whose instance may stand in memory that the interpreter's
+// allocator did not give (see create_in) says where: `home()` is an opaque
+// handle of that memory (null: the allocator's), and `T::leave_home(h)`
+// gives it up once the instance is gone.
+template <class T>
+concept HasHome = requires(const T& t, void* h) {
+  { t.home() } noexcept -> std::same_as<void*>;
+  { T::leave_home(h) } noexcept;
+};
+
 template <class T>
 void dealloc(PyObject* self) noexcept {
   PyTypeObject* type = Py_TYPE(self);
   auto* o = reinterpret_cast<Object<T>*>(self);
-  if (o->has_value) std::destroy_at(&o->value);
-  type->tp_free(self);
+  if constexpr (HasHome<T>) {
+    void* home = o->has_value ? o->value.home() : nullptr;
+    if (o->has_value) std::destroy_at(&o->value);
+    if (home)
+      T::leave_home(home);  // the instance's memory goes with it
+    else
+      type->tp_free(self);
+  } else {
+    if (o->has_value) std::destroy_at(&o->value);
+    type->tp_free(self);
+  }
   Py_DECREF(type);
 }
 }  // namespace detail
@@ -464,6 +484,26 @@ PyObject* create_with_tail(PyTypeObject* type, std::size_t tail, Make&& make) {
   auto* o = reinterpret_cast<Object<T>*>(obj);
   std::construct_at(&o->borrow, 0);
   ::new (static_cast<void*>(&o->value)) T(make(static_cast<char*>(mem) + head));
+  o->has_value = true;
+  return obj;
+}
+
+// The bytes an instance of a class of native value T takes.
+template <class T>
+inline constexpr std::size_t instance_bytes = sizeof(Object<T>);
+
+// A new instance of `type` made in `memory` (instance_bytes<T> bytes,
+// aligned for Object<T>), which make() says the value's home() is; make()
+// builds the value and must not throw. Nothing is allocated, so nothing
+// can fail.
+template <class T, class Make>
+PyObject* create_in(PyTypeObject* type, void* memory, Make&& make) noexcept {
+  static_assert(detail::HasHome<T> && std::is_nothrow_invocable_v<Make> &&
+                std::is_same_v<std::invoke_result_t<Make>, T>);
+  PyObject* obj = PyObject_Init(static_cast<PyObject*>(memory), type);
+  auto* o = reinterpret_cast<Object<T>*>(obj);
+  std::construct_at(&o->borrow, 0);
+  ::new (static_cast<void*>(&o->value)) T(make());
   o->has_value = true;
   return obj;
 }

@@ -185,15 +185,20 @@ PyObject* new_result_object(const validator::ValidationResult& r) {
       });
 }
 
-PyObject* next_result_object(validator::BatchResults& batch) {
-  PyTypeObject* type = validation_result_class.type();
-  if (!type) return nullptr;
-  // The share passes to the object only once it exists; else the batch
-  // keeps it, and gives it up with the others.
-  return create_with_tail<PyValidationResult, alignof(PackedResult)>(type, 0, [&](void*) noexcept {
-    const PackedResult* held = batch[batch.handed_over()];
-    return PyValidationResult(held, batch.take_next_share());
-  });
+std::size_t result_object_bytes() noexcept {
+  constexpr std::size_t align = alignof(PackedResult);
+  static_assert(alignof(Object<PyValidationResult>) <= align);
+  return (instance_bytes<PyValidationResult> + align - 1) / align * align;
+}
+
+PyObject* next_result_object(validator::BatchResults& batch) noexcept {
+  PyTypeObject* type = validation_result_class.built();
+  const std::size_t i = batch.handed_over();
+  const PackedResult* held = batch[i];
+  void* room = batch.room_ahead(i);
+  validator::SharedBlock* share = batch.take_next_share();
+  return create_in<PyValidationResult>(type, room,
+                                       [&]() noexcept { return PyValidationResult(held, share); });
 }
 
 PyValidationResult* result_of(PyObject* obj) noexcept {

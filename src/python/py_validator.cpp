@@ -63,11 +63,15 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
   // workers share the machine with it. No Python object is touched while
   // the lock is released: the texts are views into str objects that
   // `queries` keeps alive.
+  // The result objects are made in the blocks the findings are packed
+  // into, so the type is made now, before any result is.
+  PyTypeObject* result_type = validation_result_class.type();
+  if (!result_type) return nullptr;
   validator::BatchResults results;
   std::exception_ptr failure;
   PyThreadState* released = PyEval_SaveThread();
   try {
-    results = validator::validate_batch(self.inner, queries.items, workers);
+    results = validator::validate_batch(self.inner, queries.items, workers, result_object_bytes());
   } catch (...) {
     failure = std::current_exception();
   }
@@ -78,13 +82,11 @@ PyObject* tovrel_validate_batch(const PyTovrel& self, Args& args) {
     list = Ref();
     std::rethrow_exception(failure);  // mapped by the trap
   }
-  // Each object takes a share of the block its findings are packed into; a
-  // block is freed with the last result that holds one.
-  for (std::size_t i = 0; i < n; ++i) {
-    PyObject* obj = next_result_object(results);
-    if (!obj) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), obj);
-  }
+  // Each object is made in its block and takes a share of it; a block is
+  // freed with the last result that holds one. Making them allocates
+  // nothing, so it cannot fail.
+  for (std::size_t i = 0; i < n; ++i)
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), next_result_object(results));
   PyObject_GC_Track(list.get());
   return list.release();
 }
