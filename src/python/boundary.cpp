@@ -389,6 +389,30 @@ bool append_text(PyObject* item, TextList& out) {
   return true;
 }
 
+// Reads the `n` items of an exact list or tuple, fetching each object a
+// little ahead: a large batch's texts have mostly left this thread's caches,
+// and the reference each one takes writes to it. A plain str whose text is
+// ASCII (the common case) is read in line; any other goes through
+// append_text.
+template <int kForWrite>
+inline __attribute__((always_inline)) bool append_all(PyObject* const* items, std::size_t n,
+                                                      TextList& out) {
+  out.items.reserve(n);
+  out.keep.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) __builtin_prefetch(items[i + kFetchAhead], kForWrite);
+    PyObject* item = items[i];
+    if (PyUnicode_CheckExact(item) && PyUnicode_IS_COMPACT_ASCII(item)) {
+      out.items.emplace_back(static_cast<const char*>(PyUnicode_DATA(item)),
+                             static_cast<std::size_t>(PyUnicode_GET_LENGTH(item)));
+      out.keep.push_back(Ref::borrow(item));
+    } else if (!append_text(item, out)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Drops every reference, fetching each object a little ahead of its
 // release. The workers have read the objects since this thread last wrote
 // their reference counts, so a plain fetch brings a line that must still be
@@ -408,6 +432,12 @@ inline __attribute__((always_inline)) void release_all(std::vector<Ref>& keep) n
 __attribute__((target("prfchw"))) void release_all_fetching_for_write(
     std::vector<Ref>& keep) noexcept {
   release_all<1>(keep);
+}
+
+__attribute__((target("prfchw"))) bool append_all_fetching_for_write(PyObject* const* items,
+                                                                     std::size_t n,
+                                                                     TextList& out) {
+  return append_all<1>(items, n, out);
 }
 
 bool fetches_for_write() noexcept {
@@ -455,13 +485,11 @@ bool sequence_to_texts(PyObject* obj, TextList& out) noexcept {
     if (PyList_CheckExact(obj) || PyTuple_CheckExact(obj)) {
       const auto n = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(obj));
       PyObject** items = PySequence_Fast_ITEMS(obj);
-      out.items.reserve(n);
-      out.keep.reserve(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i + kFetchAhead < n) __builtin_prefetch(items[i + kFetchAhead]);
-        if (!append_text(items[i], out)) return false;
-      }
-      return true;
+#if defined(__x86_64__) || defined(__i386__)
+      static const bool for_write = fetches_for_write();
+      if (for_write) return append_all_fetching_for_write(items, n, out);
+#endif
+      return append_all<0>(items, n, out);
     }
 #endif
     if (!PySequence_Check(obj)) {
