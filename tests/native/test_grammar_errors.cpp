@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "peg/engine.h"
+#include "support/corpus_reader.h"
 #include "support/grammar_util.h"
 
 namespace tovrel::parser {
@@ -165,6 +169,72 @@ TEST(GrammarErrors, BuiltFromTextAndLists) {
       {Rule::variable, Rule::variable}, {});
   EXPECT_EQ(e.expected, (std::vector<Rule>{Rule::EOI, Rule::cypher, Rule::atom, Rule::keyword}));
   EXPECT_EQ(e.unexpected, (std::vector<Rule>{Rule::variable}));
+}
+
+
+// The rendering written out plainly, one character at a time: display()
+// builds the same text in one piece.
+std::string plain_rendering(const GrammarError& e) {
+  const std::string l = std::to_string(e.line), pad(l.size(), ' ');
+  std::string underline;
+  const auto n = static_cast<std::uint32_t>(e.line_text.size());
+  std::uint32_t i = 0;
+  for (std::uint32_t c = 1; c < e.column && i < n; ++c) {
+    underline += e.line_text[i] == '\t' ? '\t' : ' ';
+    i += peg::char_length(e.line_text.data(), i, n);
+  }
+  return pad + "--> " + l + ":" + std::to_string(e.column) + "\n" + pad + " |\n" + l + " | " +
+         e.line_text + "\n" + pad + " | " + underline + "^---\n" + pad + " |\n" + pad + " = " +
+         e.message();
+}
+
+TEST(GrammarErrors, RenderingIsThePlainRendering) {
+  struct Built {
+    const char* text;
+    std::uint32_t offset;
+    std::vector<Rule> expected, unexpected;
+    const char* limit;
+  };
+  const std::string long_line = "RETURN " + std::string(300, 'a') + "\t" + std::string(20, 'b');
+  const std::string many_lines = std::string(12345, '\n') + "x y";
+  const Built cases[] = {
+      {"", 0, {}, {}, ""},
+      {"RETURN 1 2", 9, {Rule::EOI}, {}, ""},
+      {"RETURN 1 2", 9, {Rule::EOI, Rule::atom}, {Rule::keyword}, ""},
+      {"RETURN 1 2", 9, {}, {Rule::keyword, Rule::variable, Rule::atom}, ""},
+      {"RETURN 1 2", 9, {Rule::EOI}, {}, "query too complex to parse"},
+      // Tabs before, at and after the column, alone and among runs of ASCII.
+      {"\t", 1, {Rule::statement}, {}, ""},
+      {"RETURN\t1\t2", 9, {Rule::EOI}, {}, ""},
+      {"\t\t\t\t\t\t\t\t\t\tx", 10, {Rule::EOI}, {}, ""},
+      {"abcdefgh\tijklmnopq\tr", 19, {Rule::EOI}, {}, ""},
+      {"abc\tdefgh", 2, {Rule::EOI}, {}, ""},
+      {long_line.c_str(), 320, {Rule::EOI}, {}, ""},
+      // Characters of two to four bytes, a byte that starts none, a sequence cut short.
+      {"RETURN 'abcdefgh\xC3\xA9ijklmnop\xF0\x9F\x98\x80qrstuvwxyz' x", 41, {Rule::EOI}, {}, ""},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\t\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5 x", 23,
+       {Rule::EOI}, {}, ""},
+      {"abcdefgh\xFF\x80\xC3ijklmnop", 19, {Rule::EOI}, {}, ""},
+      {"abcdefghij\xE6\x97\xA5", 12, {Rule::EOI}, {}, ""},
+      // Carriage returns dropped from the shown line put the column past its end.
+      {"\r\r\r\r\r\r\r\r\r\r\rab", 12, {Rule::EOI}, {}, ""},
+      {"MATCH (n)\rWHERE x\r\nRETURN n\n", 12, {Rule::EOI}, {}, ""},
+      // At a line break, which is marked.
+      {"ab\rcd\r\n", 6, {Rule::EOI}, {}, ""},
+      // Line numbers of several digits.
+      {many_lines.c_str(), 12347, {Rule::EOI}, {}, ""},
+  };
+  for (const Built& c : cases) {
+    const GrammarError e = make_grammar_error(c.text, c.offset, c.expected, c.unexpected, c.limit);
+    EXPECT_EQ(e.display(), plain_rendering(e)) << c.text;
+  }
+  // And on the errors the grammar finds in the broken corpus.
+  for (const std::string& entry : corpus::read_entries("invalid.cypher")) {
+    const std::string query = entry.substr(0, entry.find("\n=>\n"));
+    auto r = parse_cypher(query);
+    ASSERT_FALSE(r.ok()) << query;
+    EXPECT_EQ(r.error().display(), plain_rendering(r.error())) << query;
+  }
 }
 
 }  // namespace
