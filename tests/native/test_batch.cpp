@@ -53,6 +53,20 @@ std::vector<std::string> mixed_texts() {
   return out;
 }
 
+// The texts of `texts`, `rounds` times over.
+std::vector<std::string_view> rounds_of(const std::vector<std::string>& texts, int rounds) {
+  std::vector<std::string_view> out;
+  for (int round = 0; round < rounds; ++round)
+    for (const std::string& t : texts) out.push_back(t);
+  return out;
+}
+
+// A text whose findings fill more than a block on their own.
+std::string over_a_block() {
+  return "MATCH (p:Persn) RETURN " +
+         std::string(2 * tovrel::validator::kBatchPackBlockBytes, 'x') + ".nme";
+}
+
 // What the packed result of `batch[i]` must read as.
 void expect_one_by_one(const Tovrel& v, const std::vector<std::string_view>& batch,
                        const BatchResults& got) {
@@ -130,12 +144,8 @@ TEST(NativeBatch, SeveralBatchesAtOnceOnOnePool) {
 TEST(NativeBatch, TakenSharesKeepResultsAfterTheBatch) {
   const Tovrel v(tovrel::corpus::movies_and_users_schema());
   const std::vector<std::string> texts = mixed_texts();
-  std::vector<std::string_view> batch;
-  for (int round = 0; round < 8; ++round)
-    for (const std::string& t : texts) batch.push_back(t);
-  // One text whose findings fill more than a block on their own.
-  const std::string huge = "MATCH (p:Persn) RETURN " +
-                           std::string(2 * tovrel::validator::kBatchPackBlockBytes, 'x') + ".nme";
+  std::vector<std::string_view> batch = rounds_of(texts, 8);
+  const std::string huge = over_a_block();
   const std::size_t huge_at = batch.size() / 2;  // an even place: its share is taken
   batch.insert(batch.begin() + static_cast<std::ptrdiff_t>(huge_at), huge);
   WorkerPool pool(3);
@@ -178,11 +188,8 @@ TEST(NativeBatch, TakenSharesKeepResultsAfterTheBatch) {
 TEST(NativeBatch, RoomAheadOfEveryResultIsTheTakersOwn) {
   const Tovrel v(tovrel::corpus::movies_and_users_schema());
   const std::vector<std::string> texts = mixed_texts();
-  std::vector<std::string_view> batch;
-  for (int round = 0; round < 4; ++round)
-    for (const std::string& t : texts) batch.push_back(t);
-  const std::string huge = "MATCH (p:Persn) RETURN " +
-                           std::string(2 * tovrel::validator::kBatchPackBlockBytes, 'x') + ".nme";
+  std::vector<std::string_view> batch = rounds_of(texts, 4);
+  const std::string huge = over_a_block();
   batch.push_back(huge);
   WorkerPool pool(3);
   for (const std::size_t ahead : {std::size_t{8}, std::size_t{44}, std::size_t{48}}) {
