@@ -78,8 +78,8 @@
 #include <Python.h>
 
 #include <array>
-#include <concepts>
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -424,17 +424,13 @@ template <class T>
 void dealloc(PyObject* self) noexcept {
   PyTypeObject* type = Py_TYPE(self);
   auto* o = reinterpret_cast<Object<T>*>(self);
+  void* home = nullptr;
+  if constexpr (HasHome<T>) home = o->has_value ? o->value.home() : nullptr;
+  if (o->has_value) std::destroy_at(&o->value);
   if constexpr (HasHome<T>) {
-    void* home = o->has_value ? o->value.home() : nullptr;
-    if (o->has_value) std::destroy_at(&o->value);
-    if (home)
-      T::leave_home(home);  // the instance's memory goes with it
-    else
-      type->tp_free(self);
-  } else {
-    if (o->has_value) std::destroy_at(&o->value);
-    type->tp_free(self);
+    if (home) T::leave_home(home);  // the instance's memory goes with it
   }
+  if (!home) type->tp_free(self);
   Py_DECREF(type);
 }
 }  // namespace detail

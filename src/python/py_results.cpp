@@ -186,9 +186,8 @@ PyObject* new_result_object(const validator::ValidationResult& r) {
 }
 
 std::size_t result_object_bytes() noexcept {
-  constexpr std::size_t align = alignof(PackedResult);
-  static_assert(alignof(Object<PyValidationResult>) <= align);
-  return (instance_bytes<PyValidationResult> + align - 1) / align * align;
+  static_assert(alignof(Object<PyValidationResult>) <= alignof(PackedResult));
+  return validator::packed_aligned(instance_bytes<PyValidationResult>);
 }
 
 PyObject* next_result_object(validator::BatchResults& batch) noexcept {

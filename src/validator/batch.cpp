@@ -153,7 +153,7 @@ struct Packer {
   // Room for `size` bytes, aligned for a PackedResult; `starts` says
   // whether it begins a run.
   void* room(std::size_t size, bool& starts) {
-    size = (size + alignof(PackedResult) - 1) & ~(alignof(PackedResult) - 1);
+    size = packed_aligned(size);
     starts = new_chunk || !block || capacity - used < size;
     if (starts) size += kOwnerBytes;
     if (!block || capacity - used < size) {
@@ -194,7 +194,7 @@ BatchResults validate_batch(const Tovrel& tovrel, std::span<const std::string_vi
   // the system a page fault every few hundred places: they are made here,
   // where the caller need not hold any lock.
   out.places_.assign(n, 0);
-  ahead = (ahead + alignof(PackedResult) - 1) / alignof(PackedResult) * alignof(PackedResult);
+  ahead = packed_aligned(ahead);
   out.ahead_ = ahead;
   std::mutex joining;
   std::vector<std::unique_ptr<Packer>> packers;

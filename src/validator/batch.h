@@ -28,6 +28,12 @@ inline constexpr std::size_t kBatchPackBlockBytes = std::size_t{8} << 10;
 // back.
 inline constexpr std::size_t kSpareBatchBlocks = 128;
 
+// `n` rounded up to a multiple of alignof(PackedResult): the sizes of the
+// places and of the room ahead of each result in a batch's blocks.
+constexpr std::size_t packed_aligned(std::size_t n) noexcept {
+  return (n + alignof(PackedResult) - 1) / alignof(PackedResult) * alignof(PackedResult);
+}
+
 // How many threads at most take part in a batch of `queries`: one for each
 // kBatchBytesPerParticipant bytes of text (0, like 1, leaves the batch to the
 // calling thread alone).

@@ -193,8 +193,7 @@ TEST(NativeBatch, RoomAheadOfEveryResultIsTheTakersOwn) {
   batch.push_back(huge);
   WorkerPool pool(3);
   for (const std::size_t ahead : {std::size_t{8}, std::size_t{44}, std::size_t{48}}) {
-    const std::size_t rounded = (ahead + alignof(PackedResult) - 1) / alignof(PackedResult) *
-                                alignof(PackedResult);
+    const std::size_t rounded = tovrel::validator::packed_aligned(ahead);
     BatchResults got = validate_batch(v, batch, pool, ahead);
     ASSERT_EQ(got.size(), batch.size());
     std::vector<SharedBlock*> shares;
